@@ -1,0 +1,112 @@
+#include "xml_request_devi.h"
+
+#include "main_window/main_window_fields.h"
+#include "upper_case.h"
+#include "xml_document.h"
+
+#include <QStringList>
+
+#include <optional>
+
+XMLRequestDevi::XMLRequestDevi(MainWindowFields& window, HttpBounds bounds)
+    : m_window(window), m_bounds(std::move(bounds))
+{
+}
+
+QStringView XMLRequestDevi::documentText(const QString& request)
+{
+    QStringView text(request);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' ||
+                               text[i] == u'\n' || text[i] == QChar::ByteOrderMark)) {
+        ++i;
+    }
+    return text.sliced(i).startsWith(u"<?xml") ? text.sliced(i) : text;
+}
+
+QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString action,
+                                       QString request)
+{
+    try {
+        QString body;
+        {
+            XmlDocument document;
+            document.setAsync(false);
+            if (!document.LoadXml(documentText(request).toString())) {
+                const XmlDocument::ParseError& error = document.parseError();
+                throw Failure{FailureCode::RequestNotWellFormed,
+                              QStringLiteral("The XML Request is not well-formed XML: %1 "
+                                             "(line %2, column %3)")
+                                  .arg(error.message)
+                                  .arg(error.line)
+                                  .arg(error.column)};
+            }
+            body = document.xml();
+        }
+
+        QString response;
+        {
+            HttpRequest http(m_bounds);
+            http.open(QStringLiteral("POST"), address, false);
+            http.setRequestHeader(QStringLiteral("Content-Type"),
+                                  QStringLiteral("text/xml; charset=utf-8"));
+            http.setRequestHeader(QStringLiteral("SOAPAction"), action);
+            http.send(body.toUtf8());
+            response = http.responseText();
+            // The raw response is shown before any extraction, so it stays even if that fails.
+            m_window.setTxtWsResponse(response);
+        }
+
+        QString joined;
+        if (!fields.isEmpty()) {
+            const QStringList names = fields.split(u',');
+            QStringList texts;
+            texts.reserve(names.size());
+            for (const QString& name : names) {
+                texts.append(buscarXML(name, response));
+            }
+            joined = texts.join(u',');
+        }
+        if (!joined.isEmpty()) {
+            return joined;
+        }
+        return fallbackCut(response);
+    } catch (const Failure& failure) {
+        return errorText(failure);
+    } catch (const std::bad_alloc&) {
+        return errorText(Failure{FailureCode::OutOfMemory, QStringLiteral("Out of memory")});
+    }
+}
+
+QString XMLRequestDevi::buscarXML(QString tag, QString xml)
+{
+    const QString upperTag = upperCase(tag);
+    const QString open = u'<' + upperTag + u'>';
+    const QString close = QStringLiteral("</") + upperTag + u'>';
+    const qsizetype a = indexOfUpperCased(xml, open);
+    if (a < 0) {
+        return QStringLiteral("N/A");
+    }
+    // The closing tag is looked for after the opening one, so an earlier stray end tag of the
+    // same name does not hide the element.
+    const qsizetype start = a + open.size();
+    const qsizetype b = indexOfUpperCased(xml, close, start);
+    if (b < 0) {
+        return QStringLiteral("N/A");
+    }
+    return xml.mid(start, b - start);
+}
+
+QString XMLRequestDevi::fallbackCut(const QString& response)
+{
+    const qsizetype result = response.indexOf(u"Result>");
+    if (result < 0) {
+        return {};
+    }
+    const qsizetype start = result + 7;
+    const qsizetype end = response.indexOf(u"</", start);
+    if (end < 0) {
+        return {};
+    }
+    return response.mid(start, end - start);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "http_request.h"
+
+#include <QString>
+
+class MainWindowFields;
+
+// One SOAP 1.1 exchange: posts the request, shows the raw response in the main window's
+// txtWsResponse and returns the result text.
+class XMLRequestDevi {
+public:
+    explicit XMLRequestDevi(MainWindowFields& window, HttpBounds bounds = {});
+
+    // Returns the requested fields' texts joined by ",", the fallback cut, the empty text, or
+    // the error text; never throws.
+    QString PostWebservice(QString fields, QString address, QString action, QString request);
+
+    // The text of the first element named tag (letter case ignored) in xml, or "N/A".
+    static QString buscarXML(QString tag, QString xml);
+
+    // The text after the first "Result>" up to the next "</", or the empty text.
+    static QString fallbackCut(const QString& response);
+
+    // Where parsing of a request begins: at its XML declaration, past the blanks before it.
+    static QStringView documentText(const QString& request);
+
+private:
+    MainWindowFields& m_window;
+    HttpBounds m_bounds;
+};
