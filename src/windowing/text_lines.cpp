@@ -1,0 +1,253 @@
+#include "text_lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Paragraphs shorter than this are wrapped afresh whenever asked: cheaper than remembering.
+constexpr qsizetype longParagraph = 2048;
+// Tabs advance to the next multiple of this, as in Qt's own boxes.
+constexpr qreal tabStop = 80;
+
+bool isBlank(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == 0x3000;
+}
+
+} // namespace
+
+TextLines::TextLines() : m_metrics(m_font), m_advances(0x10000, -1.0f) {}
+
+void TextLines::setFont(const QFont& font)
+{
+    m_font = font;
+    m_metrics = QFontMetricsF(font);
+    std::fill(m_advances.begin(), m_advances.end(), -1.0f);
+    m_wraps.clear();
+}
+
+void TextLines::setWidth(qreal width)
+{
+    if (width != m_width) {
+        m_width = width;
+        m_wraps.clear();
+    }
+}
+
+void TextLines::setText(const QString& text)
+{
+    m_text = text;
+    m_paragraphStarts.assign(1, 0);
+    m_wraps.clear();
+    // Finding the line breaks is the only whole-text pass; the vectorised search makes it cheap.
+    const QStringView view(m_text);
+    qsizetype nextLf = view.indexOf(u'\n');
+    qsizetype nextCr = view.indexOf(u'\r');
+    while (nextLf >= 0 || nextCr >= 0) {
+        qsizetype at;
+        if (nextCr >= 0 && (nextLf < 0 || nextCr < nextLf)) {
+            at = nextCr;
+            if (nextLf == at + 1) {
+                ++at; // CR LF is one break
+                nextLf = view.indexOf(u'\n', at + 1);
+            }
+            nextCr = view.indexOf(u'\r', at + 1);
+        } else {
+            at = nextLf;
+            nextLf = view.indexOf(u'\n', at + 1);
+        }
+        m_paragraphStarts.push_back(at + 1);
+    }
+}
+
+void TextLines::findParagraphStarts(QStringView text, qsizetype, qsizetype from, qsizetype to,
+                                    std::vector<qsizetype>& out)
+{
+    // Breaks at indices [from, to]; a start is the index after a whole break.
+    for (qsizetype j = std::max<qsizetype>(from, 0); j <= to && j < text.size(); ++j) {
+        const QChar c = text[j];
+        if (c == u'\r') {
+            out.push_back(j + 1 < text.size() && text[j + 1] == u'\n' ? j + 2 : j + 1);
+        } else if (c == u'\n' && !(j > 0 && text[j - 1] == u'\r')) {
+            out.push_back(j + 1);
+        }
+    }
+}
+
+void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
+{
+    const qsizetype oldSize = m_text.size();
+    const QStringView removed = QStringView(m_text).sliced(position, length);
+    const bool structural = removed.contains(u'\n') || removed.contains(u'\r') ||
+                            with.contains(u'\n') || with.contains(u'\r') ||
+                            (position > 0 && m_text[position - 1] == u'\r') ||
+                            (position + length < oldSize && m_text[position + length] == u'\n');
+    const qsizetype paragraph =
+        paragraphOf(structural ? std::max<qsizetype>(position - 1, 0) : position);
+    const qsizetype paragraphFirst = paragraphStart(paragraph);
+
+    if (structural) {
+        forgetWrapsFrom(paragraphFirst);
+    } else {
+        // Lines before the one ahead of the edit keep their wraps: a line's break depends only
+        // on the text up to the first character that did not fit on it.
+        auto found = m_wraps.find(paragraphFirst);
+        if (found != m_wraps.end()) {
+            std::vector<qsizetype>& starts = found->second.starts;
+            const auto line = std::upper_bound(starts.begin(), starts.end(), position) - 1;
+            starts.resize(std::max<size_t>(size_t(line - starts.begin()), 1));
+            found->second.complete = false;
+        }
+        forgetWrapsFrom(paragraphFirst + 1);
+    }
+
+    const qsizetype delta = with.size() - length;
+    auto first = std::lower_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(),
+                                  std::max<qsizetype>(position, 1));
+    auto last = std::upper_bound(first, m_paragraphStarts.end(), position + length + 1);
+    for (auto it = last; it != m_paragraphStarts.end(); ++it) {
+        *it += delta;
+    }
+    const auto at = m_paragraphStarts.erase(first, last);
+
+    m_text.replace(position, length, with.toString());
+
+    std::vector<qsizetype> added;
+    if (structural) {
+        findParagraphStarts(m_text, 0, position - 2, position + with.size(), added);
+        std::erase_if(added, [&](qsizetype s) {
+            return s < std::max<qsizetype>(position, 1) || s > position + with.size() + 1;
+        });
+    }
+    m_paragraphStarts.insert(at, added.begin(), added.end());
+}
+
+void TextLines::forgetWrapsFrom(qsizetype position)
+{
+    std::erase_if(m_wraps, [position](const auto& entry) { return entry.first >= position; });
+}
+
+qsizetype TextLines::paragraphOf(qsizetype position) const
+{
+    const auto it = std::upper_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(), position);
+    return qsizetype(it - m_paragraphStarts.begin()) - 1;
+}
+
+qsizetype TextLines::paragraphEnd(qsizetype index) const
+{
+    if (index + 1 >= paragraphCount()) {
+        return m_text.size();
+    }
+    const qsizetype next = paragraphStart(index + 1);
+    return (next >= 2 && m_text[next - 1] == u'\n' && m_text[next - 2] == u'\r') ? next - 2
+                                                                                 : next - 1;
+}
+
+qreal TextLines::unitAdvance(char16_t unit) const
+{
+    float& known = m_advances[unit];
+    if (known < 0) {
+        known = float(m_metrics.horizontalAdvance(QChar(unit)));
+    }
+    return known;
+}
+
+qreal TextLines::advance(qsizetype position) const
+{
+    const char16_t unit = m_text[position].unicode();
+    if (QChar::isHighSurrogate(unit) && position + 1 < m_text.size() &&
+        m_text[position + 1].isLowSurrogate()) {
+        return m_metrics.horizontalAdvance(QStringView(m_text).sliced(position, 2).toString());
+    }
+    if (QChar::isLowSurrogate(unit) && position > 0 && m_text[position - 1].isHighSurrogate()) {
+        return 0;
+    }
+    return unitAdvance(unit);
+}
+
+qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
+{
+    const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
+    qreal x = 0;
+    qsizetype lastBreak = -1;
+    for (qsizetype i = start; i < end; ++i) {
+        const char16_t unit = s[i];
+        if (isBlank(unit)) {
+            // Blanks hang past the width; a line may end after them.
+            x = unit == u'\t' ? (std::floor(x / tabStop) + 1) * tabStop : x + unitAdvance(unit);
+            lastBreak = i + 1;
+            continue;
+        }
+        const qreal w = unit < 0xD800 ? unitAdvance(unit) : advance(i);
+        if (x + w > m_width && i > start) {
+            if (lastBreak > start) {
+                return lastBreak;
+            }
+            // A run too long for the width breaks anywhere, but not inside a character.
+            qsizetype at = i;
+            while (at > start + 1 && (m_text[at].isLowSurrogate() || m_text[at].isMark())) {
+                --at;
+            }
+            return at;
+        }
+        x += w;
+    }
+    return end;
+}
+
+qsizetype TextLines::lineStartOf(qsizetype position) const
+{
+    const qsizetype paragraph = paragraphOf(position);
+    const qsizetype first = paragraphStart(paragraph);
+    const qsizetype end = paragraphEnd(paragraph);
+    position = std::min(position, end);
+    if (end - first < longParagraph) {
+        qsizetype start = first;
+        for (;;) {
+            const qsizetype next = wrapEnd(start, end);
+            if (position < next || next >= end) {
+                return start;
+            }
+            start = next;
+        }
+    }
+    Wrap& wrap = m_wraps[first];
+    if (wrap.starts.empty()) {
+        wrap.starts.push_back(first);
+    }
+    while (!wrap.complete && wrap.starts.back() <= position) {
+        const qsizetype next = wrapEnd(wrap.starts.back(), end);
+        if (next >= end) {
+            wrap.complete = true;
+        } else {
+            wrap.starts.push_back(next);
+        }
+    }
+    return *(std::upper_bound(wrap.starts.begin(), wrap.starts.end(), position) - 1);
+}
+
+qsizetype TextLines::lineEnd(qsizetype lineStart) const
+{
+    return wrapEnd(lineStart, paragraphEnd(paragraphOf(lineStart)));
+}
+
+qsizetype TextLines::nextLine(qsizetype lineStart) const
+{
+    const qsizetype paragraph = paragraphOf(lineStart);
+    const qsizetype end = paragraphEnd(paragraph);
+    const qsizetype next = wrapEnd(lineStart, end);
+    if (next < end) {
+        return next;
+    }
+    return paragraph + 1 < paragraphCount() ? paragraphStart(paragraph + 1) : -1;
+}
+
+qsizetype TextLines::previousLine(qsizetype lineStart) const
+{
+    const qsizetype paragraph = paragraphOf(lineStart);
+    if (lineStart > paragraphStart(paragraph)) {
+        return lineStartOf(lineStart - 1);
+    }
+    return paragraph > 0 ? lineStartOf(paragraphEnd(paragraph - 1)) : -1;
+}
