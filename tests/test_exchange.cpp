@@ -63,6 +63,7 @@ private Q_SLOTS:
     void post_redirect_postsAgain();
     void post_bounds_data();
     void post_bounds();
+    void post_inputDuringWait_isDiscardedOtherEventsRun();
 
 private:
     QString post(PlainFields& fields, const QString& path, const QString& fieldNames = {},
@@ -337,6 +338,38 @@ void ExchangeTest::post_bounds()
     QVERIFY2(result.startsWith(u"Error: "_qs + QString::number(code) + u" - "_qs),
              qPrintable(result));
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_qs);
+}
+
+namespace {
+class EventCounter : public QObject {
+public:
+    QList<QEvent::Type> seen;
+    bool event(QEvent* event) override
+    {
+        seen.append(event->type());
+        return true;
+    }
+};
+} // namespace
+
+void ExchangeTest::post_inputDuringWait_isDiscardedOtherEventsRun()
+{
+    EventCounter counter;
+    m_server->handle("/slow", [&counter](const LoopbackServer::Request&, QTcpSocket* socket) {
+        // Input arrives while the exchange waits for this answer.
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::MouseButtonPress));
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        QTimer::singleShot(100, socket, [socket] {
+            socket->write(LoopbackServer::response(200, answer));
+            socket->disconnectFromHost();
+        });
+    });
+    PlainFields fields;
+    QCOMPARE(post(fields, u"/slow"_qs, u"GetValueResult"_qs), u"7"_qs);
+    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)
