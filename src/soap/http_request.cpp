@@ -213,7 +213,7 @@ void HttpRequest::send(const QByteArray& body)
     if (transfer.tooLarge) {
         throw Failure{FailureCode::ResponseTooLarge,
                       QStringLiteral("The response is larger than %1 MiB")
-                          .arg(m_bounds.maxBodyBytes / (1024 * 1024))};
+                          .arg(m_bounds.maxBodyBytes / (qint64(1024) * 1024))};
     }
     if (transfer.idle) {
         throw Failure{FailureCode::IdleBoundReached,
