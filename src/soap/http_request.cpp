@@ -4,9 +4,7 @@
 #include "response_decoding.h"
 
 #include <QCoreApplication>
-
 #include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
 
@@ -63,7 +61,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         // A new response begins (after a redirect or an interim 100): only the last one counts.
         transfer->contentType.clear();
         transfer->body.clear();
-    } else if (line.size() > 13 && line.first(13).compare("Content-Type:", Qt::CaseInsensitive) == 0) {
+    } else if (line.size() > 13 &&
+               line.first(13).compare("Content-Type:", Qt::CaseInsensitive) == 0) {
         transfer->contentType = line.sliced(13).trimmed().toByteArray();
     }
     return bytes;
@@ -121,9 +120,10 @@ void HttpRequest::open(const QString& method, const QString& url, bool async)
 void HttpRequest::setRequestHeader(const QString& name, const QString& value)
 {
     if (holdsControlCharacter(name) || holdsControlCharacter(value)) {
-        throw Failure{FailureCode::ControlCharacter,
-                      QStringLiteral("The %1 header holds a line break or another control character")
-                          .arg(name)};
+        throw Failure{
+            FailureCode::ControlCharacter,
+            QStringLiteral("The %1 header holds a line break or another control character")
+                .arg(name)};
     }
     // "Name;" is libcurl's way to send a header with an empty value.
     m_headers.append(value.isEmpty() ? name.toUtf8() + ';' : name.toUtf8() + ": " + value.toUtf8());
@@ -213,7 +213,7 @@ void HttpRequest::send(const QByteArray& body)
     if (transfer.tooLarge) {
         throw Failure{FailureCode::ResponseTooLarge,
                       QStringLiteral("The response is larger than %1 MiB")
-                          .arg(m_bounds.maxBodyBytes / (1024 * 1024))};
+                          .arg(m_bounds.maxBodyBytes / (qint64(1024) * 1024))};
     }
     if (transfer.idle) {
         throw Failure{FailureCode::IdleBoundReached,
@@ -233,8 +233,8 @@ void HttpRequest::send(const QByteArray& body)
     }
     if (result != CURLE_OK) {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        throw Failure{int(result), detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result))
-                                                    : detail};
+        throw Failure{int(result),
+                      detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail};
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);

@@ -1,10 +1,13 @@
 #include "response_decoding.h"
 
 #include <QStringDecoder>
-
 #include <optional>
 
 namespace {
+
+// The body is decoded in one go: a sequence cut short at its end becomes U+FFFD instead of
+// waiting, unseen, for bytes that never come.
+constexpr auto wholeBody = QStringConverter::Flag::Stateless;
 
 bool isSpace(char c)
 {
@@ -27,7 +30,7 @@ std::optional<QString> decodeWith(QByteArrayView name, QByteArrayView body)
     if (name.isEmpty()) {
         return std::nullopt;
     }
-    QStringDecoder decoder(name.toByteArray().constData());
+    QStringDecoder decoder(name.toByteArray().constData(), wholeBody);
     if (!decoder.isValid()) {
         return std::nullopt; // an unknown name: try the next source of the encoding
     }
@@ -42,10 +45,11 @@ QByteArray charsetOf(QByteArrayView contentType)
     qsizetype start = contentType.indexOf(';');
     while (start >= 0) {
         const qsizetype next = contentType.indexOf(';', start + 1);
-        const QByteArrayView parameter =
-            trimmed(contentType.sliced(start + 1, (next < 0 ? contentType.size() : next) - start - 1));
+        const QByteArrayView parameter = trimmed(
+            contentType.sliced(start + 1, (next < 0 ? contentType.size() : next) - start - 1));
         const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 && trimmed(parameter.first(equals)).compare("charset", Qt::CaseInsensitive) == 0) {
+        if (equals > 0 &&
+            trimmed(parameter.first(equals)).compare("charset", Qt::CaseInsensitive) == 0) {
             QByteArrayView value = trimmed(parameter.sliced(equals + 1));
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front()) {
@@ -97,7 +101,7 @@ QByteArray xmlDeclarationEncoding(QByteArrayView body)
 QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
 {
     if (const auto bom = QStringConverter::encodingForData(body)) {
-        return QStringDecoder(*bom).decode(body);
+        return QStringDecoder(*bom, wholeBody).decode(body);
     }
     if (auto text = decodeWith(charsetOf(contentType), body)) {
         return *std::move(text);
@@ -105,5 +109,5 @@ QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
     if (auto text = decodeWith(xmlDeclarationEncoding(body), body)) {
         return *std::move(text);
     }
-    return QStringDecoder(QStringConverter::Utf8).decode(body);
+    return QStringDecoder(QStringConverter::Utf8, wholeBody).decode(body);
 }

@@ -4,7 +4,6 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-
 #include <mutex>
 
 namespace {
@@ -54,8 +53,8 @@ bool XmlDocument::LoadXml(const QString& text)
     // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: entity references stay references and
     // nothing outside the text is read.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(context, utf8.constData(), int(utf8.size()), nullptr,
-                                      "UTF-8", options);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, utf8.constData(), int(utf8.size()), nullptr, "UTF-8", options);
     const bool wellFormed = doc != nullptr && context->wellFormed != 0;
     if (!wellFormed) {
         const xmlError* error = xmlCtxtGetLastError(context);

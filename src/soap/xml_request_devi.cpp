@@ -5,7 +5,6 @@
 #include "xml_document.h"
 
 #include <QStringList>
-
 #include <optional>
 
 XMLRequestDevi::XMLRequestDevi(MainWindowFields& window, HttpBounds bounds)

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
-
 #include <functional>
 #include <utility>
 

@@ -1,0 +1,45 @@
+"""A SOAP 1.1 service for the tests, served on 127.0.0.1.
+
+Prints the port it listens on as its first line, then serves until it is killed or its
+standard input closes.
+"""
+
+import sys
+import threading
+from wsgiref.simple_server import WSGIRequestHandler, make_server
+
+from spyne import Application, Integer, ServiceBase, Unicode, rpc
+from spyne.protocol.soap import Soap11
+from spyne.server.wsgi import WsgiApplication
+
+NAMESPACE = "urn:wscliente.test"
+
+
+class GreetingService(ServiceBase):
+    @rpc(Unicode, Unicode, _returns=Unicode)
+    def GetGreeting(ctx, name, city):
+        return "Hello, %s from %s!" % (name, city)
+
+    @rpc(Integer, Integer, _returns=Integer)
+    def Add(ctx, a, b):
+        return a + b
+
+
+class QuietHandler(WSGIRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    application = Application([GreetingService], tns=NAMESPACE,
+                              in_protocol=Soap11(validator="lxml"), out_protocol=Soap11())
+    server = make_server("127.0.0.1", 0, WsgiApplication(application), handler_class=QuietHandler)
+    print(server.server_port, flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    # The test ends the service by closing our standard input (or killing us).
+    sys.stdin.read()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
