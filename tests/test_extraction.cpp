@@ -1,6 +1,8 @@
+#include "soap/field_search.h"
 #include "soap/upper_case.h"
 #include "soap/xml_request_devi.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 class ExtractionTest : public QObject {
@@ -15,6 +17,9 @@ private Q_SLOTS:
     void upperCase_keepsLength();
     void indexOfUpperCased_findsWhatTheCopyFinds_data();
     void indexOfUpperCased_findsWhatTheCopyFinds();
+    void findElementTexts_sameAsBuscarXML_data();
+    void findElementTexts_sameAsBuscarXML();
+    void findElementTexts_sameAsBuscarXMLOnRandomDocuments();
 };
 
 void ExtractionTest::buscarXML_data()
@@ -116,6 +121,66 @@ void ExtractionTest::indexOfUpperCased_findsWhatTheCopyFinds()
     QFETCH(QString, needle);
     QFETCH(int, from);
     QCOMPARE(indexOfUpperCased(text, needle, from), upperCase(text).indexOf(needle, from));
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXML_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("xml");
+    const QStringList many{u"v"_qs,  u"V"_qs,  u"a"_qs,     u"t:v"_qs,    QString(),    u"r"_qs,
+                           u"/v"_qs, u"v>"_qs, u"größe"_qs, u"straße"_qs, u"missing"_qs};
+    QTest::newRow("one field") << QStringList{u"v"_qs} << u"<r><v>7</v></r>"_qs;
+    QTest::newRow("same field twice") << QStringList{u"v"_qs, u"v"_qs} << u"<v>7</v>"_qs;
+    QTest::newRow("nested of one name") << many << u"<v>a<v>b</v>c</v>"_qs;
+    QTest::newRow("end tag before the start tag") << many << u"</v><v>7</v>"_qs;
+    QTest::newRow("one tag's end is another's start")
+        << QStringList{u"a"_qs, u"/a"_qs} << u"<a>1</a>2<//a>"_qs;
+    QTest::newRow("empty tag") << many << u"<>x</>"_qs;
+    QTest::newRow("prefixes and attributes") << many << u"<t:v>1</t:v><v id=\"2\">2</v><v>3</v>"_qs;
+    QTest::newRow("non-ASCII") << many << u"<GRÖßE>3</GRÖßE><straße>x</STRASSE></straße>"_qs;
+    QTest::newRow("cut short") << many << u"<r><v>7</v"_qs;
+    QTest::newRow("a lone <") << many << u"<"_qs;
+    QTest::newRow("empty") << many << QString();
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXML()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QString, xml);
+    QStringList expected;
+    for (const QString& tag : tags) {
+        expected.append(XMLRequestDevi::buscarXML(tag, xml));
+    }
+    QCOMPARE(findElementTexts(tags, xml), expected);
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXMLOnRandomDocuments()
+{
+    // Pieces that make start and end tags overlap, nest and break off in every way.
+    const QStringList pieces{u"<a>"_qs,   u"</a>"_qs, u"<A>"_qs,  u"</A>"_qs, u"<ab>"_qs,
+                             u"</ab>"_qs, u"<b>"_qs,  u"</b>"_qs, u"<"_qs,    u"/"_qs,
+                             u">"_qs,     u"a"_qs,    u"x"_qs,    u"ß"_qs,    u"<ß>"_qs,
+                             u"</SS>"_qs, u"</ß>"_qs, u"<>"_qs,   u"</>"_qs,  u"😀"_qs};
+    const QStringList tags{u"a"_qs,  u"A"_qs,  u"ab"_qs, u"b"_qs,  QString(),
+                           u"/a"_qs, u"a>"_qs, u"ß"_qs,  u"<a"_qs, u"😀"_qs};
+    QRandomGenerator random(20261222);
+    for (int round = 0; round < 3000; ++round) {
+        QString xml;
+        const int length = int(random.bounded(30));
+        for (int i = 0; i < length; ++i) {
+            xml += pieces[qsizetype(random.bounded(int(pieces.size())))];
+        }
+        QStringList chosen;
+        const int count = 1 + int(random.bounded(5));
+        for (int i = 0; i < count; ++i) {
+            chosen.append(tags[qsizetype(random.bounded(int(tags.size())))]);
+        }
+        QStringList expected;
+        for (const QString& tag : chosen) {
+            expected.append(XMLRequestDevi::buscarXML(tag, xml));
+        }
+        QCOMPARE(findElementTexts(chosen, xml), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(ExtractionTest)

@@ -2,9 +2,6 @@
 
 #include <QChar>
 
-namespace {
-
-// The upper-cased code unit at index i, as it stands in upperCase(text).
 char16_t upperUnitAt(QStringView text, qsizetype i)
 {
     const char16_t unit = text[i].unicode();
@@ -30,6 +27,8 @@ char16_t upperUnitAt(QStringView text, qsizetype i)
     }
     return high ? QChar::highSurrogate(upper) : QChar::lowSurrogate(upper);
 }
+
+namespace {
 
 bool matchesAt(QStringView text, QStringView upperNeedle, qsizetype at)
 {

@@ -8,6 +8,9 @@
 // the original.
 QString upperCase(QStringView text);
 
+// The code unit at index i of upperCase(text), without making the copy.
+char16_t upperUnitAt(QStringView text, qsizetype i);
+
 // The first index at or after `from` where upperCase(text) holds `upperNeedle`, or -1.
 // Finds exactly what a search in the upper-cased copy would, without making the copy.
 qsizetype indexOfUpperCased(QStringView text, QStringView upperNeedle, qsizetype from = 0);

@@ -1,5 +1,6 @@
 #include "xml_request_devi.h"
 
+#include "field_search.h"
 #include "main_window/main_window_fields.h"
 #include "upper_case.h"
 #include "xml_document.h"
@@ -58,13 +59,8 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
 
         QString joined;
         if (!fields.isEmpty()) {
-            const QStringList names = fields.split(u',');
-            QStringList texts;
-            texts.reserve(names.size());
-            for (const QString& name : names) {
-                texts.append(buscarXML(name, response));
-            }
-            joined = texts.join(u',');
+            // What buscarXML gives field by field, found in one pass over the response.
+            joined = findElementTexts(fields.split(u','), response).join(u',');
         }
         if (!joined.isEmpty()) {
             return joined;
