@@ -1,0 +1,86 @@
+#include "sample_texts.h"
+
+namespace SampleTexts {
+
+QString shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::OneLineWords:
+        return QStringLiteral("one line, blanks");
+    case Shape::OneLineBase64:
+        return QStringLiteral("one line, no blank");
+    case Shape::LinesWords:
+        return QStringLiteral("lines, blanks");
+    case Shape::LinesBase64:
+        return QStringLiteral("lines, no blank");
+    }
+    return {};
+}
+
+QString text(qsizetype characters, Shape shape)
+{
+    static const QString words = QStringLiteral(
+        "<Item><Code>4711</Code><Name>Lorem ipsum dolor sit amet</Name><Note>consectetur "
+        "adipiscing elit, sed do eiusmod tempor incididunt ut labore</Note></Item> ");
+    static const QString base64 =
+        QStringLiteral("TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFNPQVAgcmVzcG9uc2VzIGFyZSBvZnRlbi"
+                       "BvbmUgc2luZ2xlIGxpbmUu+/0123456789");
+    const bool lines = shape == Shape::LinesWords || shape == Shape::LinesBase64;
+    const QString& piece =
+        (shape == Shape::OneLineWords || shape == Shape::LinesWords) ? words : base64;
+    QString result;
+    result.reserve(characters + 128);
+    qsizetype column = 0;
+    while (result.size() < characters) {
+        for (QChar c : piece) {
+            result += c;
+            if (lines && ++column == 76) {
+                result += u"\r\n";
+                column = 0;
+            }
+        }
+    }
+    result.truncate(characters);
+    return result;
+}
+
+QStringList fieldNames()
+{
+    QStringList names;
+    for (int i = 1; i <= 14; ++i) {
+        names.append(QStringLiteral("Field%1").arg(i));
+    }
+    names << QStringLiteral("LastCode") << QStringLiteral("lastname") << QStringLiteral("Total");
+    names << QStringLiteral("Missing1") << QStringLiteral("Missing2") << QStringLiteral("Missing3");
+    return names;
+}
+
+QString soapResponse(qsizetype characters)
+{
+    QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                  "<soap:Body><GetDataResponse><GetDataResult>");
+    for (int i = 1; i <= 14; ++i) {
+        head += QStringLiteral("<Field%1>value %1</Field%1>").arg(i);
+    }
+    const QString tail = QStringLiteral("<LastCode>99</LastCode><LastName>Zed</LastName>"
+                                        "<Total>12345</Total></GetDataResult></GetDataResponse>"
+                                        "</soap:Body></soap:Envelope>");
+    QString body =
+        text(std::max<qsizetype>(characters - head.size() - tail.size(), 0), Shape::OneLineWords);
+    // Keep the filler well-formed: cut it after its last whole item.
+    const qsizetype lastItem = body.lastIndexOf(u"</Item>");
+    body.truncate(lastItem < 0 ? 0 : lastItem + 7);
+    return head + body + tail;
+}
+
+QString soapRequest()
+{
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n  <soap:Body>\r\n"
+        "    <GetData xmlns=\"http://example.test/\"><id>7</id></GetData>\r\n  </soap:Body>\r\n"
+        "</soap:Envelope>");
+}
+
+} // namespace SampleTexts
