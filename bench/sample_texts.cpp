@@ -22,9 +22,11 @@ QString text(qsizetype characters, Shape shape)
     static const QString words = QStringLiteral(
         "<Item><Code>4711</Code><Name>Lorem ipsum dolor sit amet</Name><Note>consectetur "
         "adipiscing elit, sed do eiusmod tempor incididunt ut labore</Note></Item> ");
+    // Letters and digits only, as in a long base64 run: '+' and '/' would give Qt's box places
+    // to break.
     static const QString base64 =
         QStringLiteral("TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFNPQVAgcmVzcG9uc2VzIGFyZSBvZnRlbi"
-                       "BvbmUgc2luZ2xlIGxpbmUu+/0123456789");
+                       "BvbmUgc2luZ2xlIGxpbmUu0123456789");
     const bool lines = shape == Shape::LinesWords || shape == Shape::LinesBase64;
     const QString& piece =
         (shape == Shape::OneLineWords || shape == Shape::LinesWords) ? words : base64;

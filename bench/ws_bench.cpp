@@ -66,6 +66,15 @@ double hwmOf(qint64 pid)
 
 // ---- what a child process measures ----------------------------------------------------------
 
+void setBoxText(QAbstractScrollArea* box, const QString& crlf, const QString& lf)
+{
+    if (auto* view = qobject_cast<FastTextView*>(box)) {
+        view->setText(crlf);
+    } else {
+        static_cast<QPlainTextEdit*>(box)->setPlainText(lf);
+    }
+}
+
 QAbstractScrollArea* makeBox(bool ours)
 {
     QAbstractScrollArea* box = ours ? static_cast<QAbstractScrollArea*>(new FastTextView)
@@ -76,18 +85,13 @@ QAbstractScrollArea* makeBox(bool ours)
     box->show();
     (void)QTest::qWaitForWindowExposed(box);
     box->setFocus();
+    // Shown with what the XML response box holds before a press, as in the window.
+    setBoxText(box, QStringLiteral("waiting...\r\n"), QStringLiteral("waiting...\n"));
+    box->viewport()->repaint();
     QCoreApplication::processEvents();
     return box;
 }
 
-void setBoxText(QAbstractScrollArea* box, const QString& crlf, const QString& lf)
-{
-    if (auto* view = qobject_cast<FastTextView*>(box)) {
-        view->setText(crlf);
-    } else {
-        static_cast<QPlainTextEdit*>(box)->setPlainText(lf);
-    }
-}
 
 double paintNow(QAbstractScrollArea* box, QElapsedTimer& timer)
 {
@@ -103,12 +107,15 @@ int child(const QStringList& args)
     const qsizetype characters = args.value(2).toLongLong();
     const auto shape = Shape(args.value(3).toInt());
     if (mode == u"paint" || mode == u"latency") {
-        const QString crlf = SampleTexts::text(characters, shape);
-        const QString lf = QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString crlf = SampleTexts::text(characters, shape);
+        QString lf = QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QAbstractScrollArea* box = makeBox(ours);
         QElapsedTimer timer;
         timer.start();
         setBoxText(box, crlf, lf);
+        // From here on the box holds the only copy, as after a press.
+        crlf.clear();
+        lf.clear();
         const double paint = paintNow(box, timer);
         if (mode == u"paint") {
             std::printf("%f\n", paint);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <cmath>
 
 namespace {
 
@@ -15,15 +19,29 @@ bool isBlank(char16_t unit)
     return unit == u' ' || unit == u'\t' || unit == 0x3000;
 }
 
+constexpr qint32 blankMark = -1;
+constexpr qreal fixedUnit = 256;
+
+qint32 toFixed(qreal advance)
+{
+    return qint32(std::lround(advance * fixedUnit));
+}
+
 } // namespace
 
-TextLines::TextLines() : m_metrics(m_font), m_advances(0x10000, -1.0f) {}
+TextLines::TextLines() : m_metrics(m_font), m_advances(0x10000, -1)
+{
+    setFont(m_font);
+}
 
 void TextLines::setFont(const QFont& font)
 {
     m_font = font;
     m_metrics = QFontMetricsF(font);
-    std::fill(m_advances.begin(), m_advances.end(), -1.0f);
+    std::fill(m_advances.begin(), m_advances.end(), -1);
+    for (char16_t unit = 0; unit < 128; ++unit) {
+        m_ascii[unit] = isBlank(unit) ? blankMark : unitAdvance(unit);
+    }
     m_wraps.clear();
 }
 
@@ -31,6 +49,7 @@ void TextLines::setWidth(qreal width)
 {
     if (width != m_width) {
         m_width = width;
+        m_fixedWidth = qint64(std::floor(width * fixedUnit));
         m_wraps.clear();
     }
 }
@@ -40,24 +59,33 @@ void TextLines::setText(const QString& text)
     m_text = text;
     m_paragraphStarts.assign(1, 0);
     m_wraps.clear();
-    // Finding the line breaks is the only whole-text pass; the vectorised search makes it cheap.
-    const QStringView view(m_text);
-    qsizetype nextLf = view.indexOf(u'\n');
-    qsizetype nextCr = view.indexOf(u'\r');
-    while (nextLf >= 0 || nextCr >= 0) {
-        qsizetype at;
-        if (nextCr >= 0 && (nextLf < 0 || nextCr < nextLf)) {
-            at = nextCr;
-            if (nextLf == at + 1) {
-                ++at; // CR LF is one break
-                nextLf = view.indexOf(u'\n', at + 1);
-            }
-            nextCr = view.indexOf(u'\r', at + 1);
-        } else {
-            at = nextLf;
-            nextLf = view.indexOf(u'\n', at + 1);
+    // Finding the line breaks is the only pass over the whole text, so it looks at eight
+    // characters at a time.
+    const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
+    const qsizetype size = m_text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr));
+        if (_mm_movemask_epi8(hits) == 0) {
+            continue;
         }
-        m_paragraphStarts.push_back(at + 1);
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if (s[k] == u'\n' ? !(k > 0 && s[k - 1] == u'\r') : s[k] == u'\r') {
+                m_paragraphStarts.push_back(
+                    s[k] == u'\r' && k + 1 < size && s[k + 1] == u'\n' ? k + 2 : k + 1);
+            }
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (s[i] == u'\n' ? !(i > 0 && s[i - 1] == u'\r') : s[i] == u'\r') {
+            m_paragraphStarts.push_back(s[i] == u'\r' && i + 1 < size && s[i + 1] == u'\n' ? i + 2
+                                                                                           : i + 1);
+        }
     }
 }
 
@@ -144,11 +172,11 @@ qsizetype TextLines::paragraphEnd(qsizetype index) const
                                                                                  : next - 1;
 }
 
-qreal TextLines::unitAdvance(char16_t unit) const
+qint32 TextLines::unitAdvance(char16_t unit) const
 {
-    float& known = m_advances[unit];
+    qint32& known = m_advances[unit];
     if (known < 0) {
-        known = float(m_metrics.horizontalAdvance(QChar(unit)));
+        known = toFixed(m_metrics.horizontalAdvance(QChar(unit)));
     }
     return known;
 }
@@ -163,24 +191,34 @@ qreal TextLines::advance(qsizetype position) const
     if (QChar::isLowSurrogate(unit) && position > 0 && m_text[position - 1].isHighSurrogate()) {
         return 0;
     }
-    return unitAdvance(unit);
+    return unitAdvance(unit) / fixedUnit;
 }
 
 qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
 {
     const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
-    qreal x = 0;
+    const qint64 tab = qint64(tabStop * fixedUnit);
+    qint64 x = 0;
     qsizetype lastBreak = -1;
     for (qsizetype i = start; i < end; ++i) {
         const char16_t unit = s[i];
-        if (isBlank(unit)) {
+        qint32 w;
+        if (unit < 128) {
+            w = m_ascii[unit];
+        } else if (unit == 0x3000) {
+            w = blankMark;
+        } else if (unit < 0xD800) {
+            w = unitAdvance(unit);
+        } else {
+            w = toFixed(advance(i));
+        }
+        if (w == blankMark) {
             // Blanks hang past the width; a line may end after them.
-            x = unit == u'\t' ? (std::floor(x / tabStop) + 1) * tabStop : x + unitAdvance(unit);
+            x = unit == u'\t' ? (x / tab + 1) * tab : x + unitAdvance(unit);
             lastBreak = i + 1;
             continue;
         }
-        const qreal w = unit < 0xD800 ? unitAdvance(unit) : advance(i);
-        if (x + w > m_width && i > start) {
+        if (x + w > m_fixedWidth && i > start) {
             if (lastBreak > start) {
                 return lastBreak;
             }

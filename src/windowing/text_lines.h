@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,8 @@ private:
     };
 
     qsizetype wrapEnd(qsizetype start, qsizetype end) const;
-    qreal unitAdvance(char16_t unit) const;
+    // Advances in 1/256 pixel: whole numbers keep the wrapping loop short.
+    qint32 unitAdvance(char16_t unit) const;
     void forgetWrapsFrom(qsizetype position);
     static void findParagraphStarts(QStringView text, qsizetype offset, qsizetype from,
                                     qsizetype to, std::vector<qsizetype>& out);
@@ -63,6 +65,8 @@ private:
     QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_width = 1e9;
-    mutable std::vector<float> m_advances; // per BMP code unit, negative while not measured
+    qint64 m_fixedWidth = qint64(1e9) * 256;
+    std::array<qint32, 128> m_ascii{};      // ASCII advances; blanks are marked with blankMark
+    mutable std::vector<qint32> m_advances; // per BMP code unit, negative while not measured
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
 };
