@@ -5,7 +5,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <cmath>
 
 namespace {
 
