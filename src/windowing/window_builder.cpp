@@ -4,6 +4,7 @@
 #include "text_area.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,33 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent)
     return nullptr;
 }
 
+// The places are fixed in twips, the font is the system's: a caption that would be cut at the
+// system's size is drawn a little smaller, down to a size that stays readable.
+constexpr qreal smallestPointSize = 7.0;
+
+bool captionFits(const QWidget* widget, const QString& caption, QSize space)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+        return box->sizeHint().width() <= space.width();
+    }
+    const QRect needed =
+        QFontMetrics(widget->font())
+            .boundingRect(QRect(QPoint(0, 0), QSize(space.width(), 1 << 20)),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+    return needed.width() <= space.width() && needed.height() <= space.height();
+}
+
+void fitCaption(QWidget* widget, const QString& caption, QSize space)
+{
+    QFont font = widget->font();
+    qreal size = font.pointSizeF();
+    while (size > smallestPointSize && !captionFits(widget, caption, space)) {
+        size = qMax(smallestPointSize, size - 0.5);
+        font.setPointSizeF(size);
+        widget->setFont(font);
+    }
+}
+
 bool takesFocus(ControlKind kind)
 {
     return kind != ControlKind::Label && kind != ControlKind::PictureFrame;
@@ -80,6 +108,9 @@ Controls buildWindow(QWidget& window, const WindowSpec& spec)
         QWidget* widget = createControl(control, &window);
         widget->setObjectName(control.name);
         widget->setGeometry(control.place.toPixels());
+        if (control.kind == ControlKind::Label || control.kind == ControlKind::CheckBox) {
+            fitCaption(widget, control.content, widget->size());
+        }
         if (!control.accessibleName.isEmpty()) {
             focusTarget(widget)->setAccessibleName(control.accessibleName);
         }
