@@ -44,8 +44,8 @@ void ExtractionTest::buscarXML_data()
     QTest::newRow("sharp s keeps positions")
         << u"v"_qs << u"<straße>x</straße><v>7</v>"_qs << u"7"_qs;
     QTest::newRow("non-ASCII tag") << u"größe"_qs << u"<GRÖßE>3</GRÖßE>"_qs << u"3"_qs;
-    QTest::newRow("text beyond 32767") << u"v"_qs << QString(40000, u'x') + u"<v>9</v>"_qs
-                                       << u"9"_qs;
+    QTest::newRow("text beyond 32767")
+        << u"v"_qs << QString(40000, u'x') + u"<v>9</v>"_qs << u"9"_qs;
 }
 
 void ExtractionTest::buscarXML()
@@ -64,11 +64,9 @@ void ExtractionTest::fallbackCut_data()
     QTest::newRow("no Result>") << u"<r><v>42</v></r>"_qs << QString();
     QTest::newRow("no end tag after it") << u"<GetValueResult>42"_qs << QString();
     QTest::newRow("header closed before the result")
-        << u"<soap:Header><h>1</h></soap:Header><GetValueResult>42</GetValueResult>"_qs
-        << u"42"_qs;
+        << u"<soap:Header><h>1</h></soap:Header><GetValueResult>42</GetValueResult>"_qs << u"42"_qs;
     QTest::newRow("result holding markup") << u"<XResult><a>1</a></XResult>"_qs << u"<a>1"_qs;
-    QTest::newRow("beyond 32767") << QString(40000, u' ') + u"<XResult>ok</XResult>"_qs
-                                  << u"ok"_qs;
+    QTest::newRow("beyond 32767") << QString(40000, u' ') + u"<XResult>ok</XResult>"_qs << u"ok"_qs;
 }
 
 void ExtractionTest::fallbackCut()

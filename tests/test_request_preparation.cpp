@@ -39,10 +39,12 @@ void RequestPreparationTest::parameterValues_splitAtEveryComma_data()
     QTest::newRow("empty text gives no values") << QString() << QStringList();
     QTest::newRow("no comma is one value") << u"a-b.c+d"_qs << QStringList{u"a-b.c+d"_qs};
     QTest::newRow("two words") << u"uno,dos"_qs << QStringList{u"uno"_qs, u"dos"_qs};
-    QTest::newRow("blank after comma is kept") << u"uno, dos"_qs << QStringList{u"uno"_qs, u" dos"_qs};
+    QTest::newRow("blank after comma is kept")
+        << u"uno, dos"_qs << QStringList{u"uno"_qs, u" dos"_qs};
     QTest::newRow("two commas give an empty value")
         << u"a,,b"_qs << QStringList{u"a"_qs, QString(), u"b"_qs};
-    QTest::newRow("lone comma gives two empty values") << u","_qs << QStringList{QString(), QString()};
+    QTest::newRow("lone comma gives two empty values")
+        << u","_qs << QStringList{QString(), QString()};
 }
 
 void RequestPreparationTest::parameterValues_splitAtEveryComma()
@@ -64,8 +66,9 @@ void RequestPreparationTest::structureCheck_data()
     QTest::newRow("body with attribute")
         << declaration + QString(envelope).replace(u"<soap:Body>"_qs, u"<soap:Body id=\"b\">"_qs)
         << false;
-    QTest::newRow("other prefix")
-        << declaration + QString(envelope).replace(u"soap:"_qs, u"soapenv:"_qs) << false;
+    QTest::newRow("other prefix") << declaration +
+                                         QString(envelope).replace(u"soap:"_qs, u"soapenv:"_qs)
+                                  << false;
     QTest::newRow("letter case matters") << declaration.toUpper() + envelope << false;
 }
 
@@ -80,16 +83,16 @@ void RequestPreparationTest::numbering_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("numbered");
-    QTest::newRow("two elements")
-        << u"<a>string</a><b>string</b>"_qs << u"<a>@Parametro1</a><b>@Parametro2</b>"_qs;
+    QTest::newRow("two elements") << u"<a>string</a><b>string</b>"_qs
+                                  << u"<a>@Parametro1</a><b>@Parametro2</b>"_qs;
     QTest::newRow("tag names too, each its own number")
         << u"<stringValue>string</stringValue>"_qs
         << u"<@Parametro1Value>@Parametro2</@Parametro3Value>"_qs;
-    QTest::newRow("capital String is left") << u"<a>String</a><b>string</b>"_qs
-                                            << u"<a>String</a><b>@Parametro1</b>"_qs;
+    QTest::newRow("capital String is left")
+        << u"<a>String</a><b>string</b>"_qs << u"<a>String</a><b>@Parametro1</b>"_qs;
     QTest::newRow("nothing to number") << u"<a>int</a>"_qs << u"<a>int</a>"_qs;
-    QTest::newRow("adjacent words") << u"stringstringstring"_qs
-                                    << u"@Parametro1@Parametro2@Parametro3"_qs;
+    QTest::newRow("adjacent words")
+        << u"stringstringstring"_qs << u"@Parametro1@Parametro2@Parametro3"_qs;
     // The counter moves on by 7 for each replacement over a template of 48 characters: seven
     // steps, so the eighth adjacent word stays.
     QTest::newRow("adjacent words beyond the counter stay")
@@ -117,17 +120,16 @@ void RequestPreparationTest::substitution_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("filled");
-    QTest::newRow("two values")
-        << u"<a>@Parametro1</a><b>@Parametro2</b>"_qs << QStringList{u"x"_qs, u"y"_qs}
-        << u"<a>x</a><b>y</b>"_qs;
+    QTest::newRow("two values") << u"<a>@Parametro1</a><b>@Parametro2</b>"_qs
+                                << QStringList{u"x"_qs, u"y"_qs} << u"<a>x</a><b>y</b>"_qs;
     QTest::newRow("every occurrence of a placeholder")
         << u"@Parametro1-@Parametro1"_qs << QStringList{u"v"_qs} << u"v-v"_qs;
     QTest::newRow("no escaping") << u"<a>@Parametro1</a>"_qs << QStringList{u"<&>"_qs}
                                  << u"<a><&></a>"_qs;
     QTest::newRow("missing value keeps placeholder")
         << u"@Parametro1 @Parametro2"_qs << QStringList{u"x"_qs} << u"x @Parametro2"_qs;
-    QTest::newRow("extra values are ignored") << u"@Parametro1"_qs
-                                              << QStringList{u"x"_qs, u"y"_qs} << u"x"_qs;
+    QTest::newRow("extra values are ignored")
+        << u"@Parametro1"_qs << QStringList{u"x"_qs, u"y"_qs} << u"x"_qs;
     QTest::newRow("empty value") << u"<a>@Parametro1</a>"_qs << QStringList{QString()}
                                  << u"<a></a>"_qs;
     QTest::newRow("no values") << u"@Parametro1"_qs << QStringList() << u"@Parametro1"_qs;
@@ -144,8 +146,8 @@ void RequestPreparationTest::substitution_data()
         twelveFilled += u"<p>v"_qs + QString::number(k) + u"</p>"_qs;
         values << u"v"_qs + QString::number(k);
     }
-    QTest::newRow("twelve placeholders: 1 does not touch 10 to 12") << twelve << values
-                                                                    << twelveFilled;
+    QTest::newRow("twelve placeholders: 1 does not touch 10 to 12")
+        << twelve << values << twelveFilled;
 }
 
 void RequestPreparationTest::substitution()
