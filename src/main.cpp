@@ -1,7 +1,15 @@
+#include "main_window/frm_main.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    // Help windows left open keep the program running after the main window has closed; it
+    // ends with the last window.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    frmMain window;
+    window.start();
+    return QApplication::exec();
 }

@@ -1,0 +1,105 @@
+#include "frm_main.h"
+
+#include "help/help_windows.h"
+#include "main_window/request_path.h"
+#include "windowing/message_box.h"
+#include "windowing/text_area.h"
+#include "windowing/wait_cursor.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+const QString frmMain::greeting = QStringLiteral("Have a nice Day, Talven Mirosk From Mexico.");
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent), m_controls(buildWindow(*this, spec())),
+      m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_qs))),
+      m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_qs))),
+      m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_qs))),
+      m_txtCriterios(qobject_cast<QLineEdit*>(m_controls.value(u"txtCriterios"_qs))),
+      m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_qs))),
+      m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_qs))),
+      m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_qs))),
+      m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_qs)))
+{
+    Q_ASSERT(m_txtUrl && m_txtSoapAction && m_txtCampos && m_txtCriterios && m_txtXmlSoap &&
+             m_txtWsResponse && m_txtResult && m_chkString);
+
+    auto button = [this](const QString& name) {
+        return qobject_cast<QPushButton*>(m_controls.value(name));
+    };
+    connect(button(u"cmdRequest"_qs), &QPushButton::clicked, this, &frmMain::cmdRequestClick);
+    connect(button(u"btnUrl"_qs), &QPushButton::clicked, this,
+            [this] { showHelpWindow(m_frmUrl, HelpWindows::frmUrl()); });
+    connect(button(u"btnSoap"_qs), &QPushButton::clicked, this,
+            [this] { showHelpWindow(m_frmSoapAction, HelpWindows::frmSoapAction()); });
+    connect(button(u"btnXml"_qs), &QPushButton::clicked, this,
+            [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
+
+    button(u"cmdRequest"_qs)->setFocus();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::start()
+{
+    messageBox(greeting);
+    show();
+}
+
+void frmMain::cmdRequestClick()
+{
+    // The press holds the window until the exchange has finished; the core discards input
+    // meanwhile.
+    const WaitCursor wait;
+    RequestPath::cmdRequestClick(*this, [this](const QString& text) {
+        const NormalCursor normal;
+        messageBox(text, this);
+    });
+}
+
+QString frmMain::txtUrl() const
+{
+    return m_txtUrl->text();
+}
+
+QString frmMain::txtSoapAction() const
+{
+    return m_txtSoapAction->text();
+}
+
+QString frmMain::txtCampos() const
+{
+    return m_txtCampos->text();
+}
+
+QString frmMain::txtCriterios() const
+{
+    return m_txtCriterios->text();
+}
+
+QString frmMain::txtXmlSoap() const
+{
+    return m_txtXmlSoap->text();
+}
+
+bool frmMain::chkString() const
+{
+    return m_chkString->isChecked();
+}
+
+void frmMain::setTxtXmlSoap(const QString& text)
+{
+    m_txtXmlSoap->setText(text);
+}
+
+void frmMain::setTxtWsResponse(const QString& text)
+{
+    m_txtWsResponse->setText(text);
+}
+
+void frmMain::setTxtResult(const QString& text)
+{
+    m_txtResult->setText(text);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "main_window/main_window_fields.h"
+#include "windowing/control_table.h"
+#include "windowing/window_builder.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class TextArea;
+
+// The program's start-up window: the texts that make up a request, the response and the
+// result. Its fields live in its controls and nowhere else.
+class frmMain : public QWidget, public MainWindowFields {
+    Q_OBJECT
+
+public:
+    static const QString greeting;
+
+    // The window's controls, places in twips, initial contents and focus order.
+    static const WindowSpec& spec();
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Greets the user with a modal message box and shows the window once it is closed.
+    void start();
+
+    QString txtUrl() const override;
+    QString txtSoapAction() const override;
+    QString txtCampos() const override;
+    QString txtCriterios() const override;
+    QString txtXmlSoap() const override;
+    bool chkString() const override;
+
+    void setTxtXmlSoap(const QString& text) override;
+    void setTxtWsResponse(const QString& text) override;
+    void setTxtResult(const QString& text) override;
+
+private:
+    void cmdRequestClick();
+
+    Controls m_controls;
+    QLineEdit* m_txtUrl;
+    QLineEdit* m_txtSoapAction;
+    QLineEdit* m_txtCampos;
+    QLineEdit* m_txtCriterios;
+    TextArea* m_txtXmlSoap;
+    TextArea* m_txtWsResponse;
+    TextArea* m_txtResult;
+    QCheckBox* m_chkString;
+
+    // The help windows; each exists at most once, from its showing until it is closed.
+    QPointer<QWidget> m_frmUrl;
+    QPointer<QWidget> m_frmSoapAction;
+    QPointer<QWidget> m_frmXMLPeticion;
+};

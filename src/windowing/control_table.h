@@ -1,0 +1,59 @@
+#pragma once
+
+#include "twips.h"
+
+#include <QList>
+#include <QString>
+
+enum class ControlKind {
+    Label,
+    LineBox,  // one-line text box
+    TextArea, // several-line text box
+    CheckBox,
+    PushButton,    // with a caption
+    PictureButton, // with a picture in place of a caption
+    PictureFrame,
+};
+
+// One control of a window: what it is, where it sits and what it holds when the window opens.
+struct ControlSpec {
+    QString name;
+    ControlKind kind = ControlKind::Label;
+    Twips::Rect place;
+    // The text or caption; for picture buttons and frames the picture's resource path.
+    QString content;
+    // Place in the focus order, 0 first. Labels have one too but take no focus.
+    int focusOrder = 0;
+    bool checked = false;
+    // For labels: the control the label names, for assistive technology.
+    QString buddy;
+    // For picture buttons and frames: what assistive technology says.
+    QString accessibleName;
+    // For picture buttons: the pictures of the pressed and the disabled state, if any.
+    QString pressedPicture;
+    QString disabledPicture;
+};
+
+// Rows of a window's table, one maker for each kind, with the columns in the table's order.
+namespace Control {
+
+ControlSpec label(QString name, Twips::Rect place, QString text, int focusOrder,
+                  QString buddy = {});
+ControlSpec lineBox(QString name, Twips::Rect place, QString text, int focusOrder);
+ControlSpec textArea(QString name, Twips::Rect place, QString text, int focusOrder);
+ControlSpec checkBox(QString name, Twips::Rect place, QString caption, bool checked,
+                     int focusOrder);
+ControlSpec pushButton(QString name, Twips::Rect place, QString caption, int focusOrder);
+ControlSpec pictureButton(QString name, Twips::Rect place, QString picture, int focusOrder,
+                          QString accessibleName, QString pressedPicture = {},
+                          QString disabledPicture = {});
+ControlSpec pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
+
+} // namespace Control
+
+struct WindowSpec {
+    QString name;
+    QString caption;
+    Twips::Size clientArea;
+    QList<ControlSpec> controls;
+};

@@ -1,0 +1,146 @@
+#include "window_builder.h"
+
+#include "picture_button.h"
+#include "text_area.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QWidget* createControl(const ControlSpec& spec, QWidget* parent)
+{
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(spec.content, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case ControlKind::LineBox: {
+        auto* box = new QLineEdit(parent);
+        // Qt's default cuts a text silently at 32,767 characters.
+        box->setMaxLength(std::numeric_limits<int>::max());
+        box->setText(spec.content);
+        box->setCursorPosition(0);
+        return box;
+    }
+    case ControlKind::TextArea: {
+        auto* box = new TextArea(parent);
+        box->setText(spec.content);
+        return box;
+    }
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(spec.content, parent);
+        box->setChecked(spec.checked);
+        return box;
+    }
+    case ControlKind::PushButton:
+        return new QPushButton(spec.content, parent);
+    case ControlKind::PictureButton:
+        return new PictureButton(QPixmap(spec.content), QPixmap(spec.pressedPicture),
+                                 QPixmap(spec.disabledPicture), parent);
+    case ControlKind::PictureFrame: {
+        // Shown unscaled from the top left corner, as the picture is.
+        auto* frame = new QLabel(parent);
+        frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        frame->setPixmap(QPixmap(spec.content));
+        return frame;
+    }
+    }
+    return nullptr;
+}
+
+// The places are fixed in twips, the font is the system's: a caption that would be cut at the
+// system's size is drawn a little smaller, down to a size that stays readable.
+constexpr qreal smallestPointSize = 7.0;
+
+bool captionFits(const QWidget* widget, const QString& caption, QSize space)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+        return box->sizeHint().width() <= space.width();
+    }
+    const QRect needed =
+        QFontMetrics(widget->font())
+            .boundingRect(QRect(QPoint(0, 0), QSize(space.width(), 1 << 20)),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+    return needed.width() <= space.width() && needed.height() <= space.height();
+}
+
+void fitCaption(QWidget* widget, const QString& caption, QSize space)
+{
+    QFont font = widget->font();
+    qreal size = font.pointSizeF();
+    while (size > smallestPointSize && !captionFits(widget, caption, space)) {
+        size = qMax(smallestPointSize, size - 0.5);
+        font.setPointSizeF(size);
+        widget->setFont(font);
+    }
+}
+
+bool takesFocus(ControlKind kind)
+{
+    return kind != ControlKind::Label && kind != ControlKind::PictureFrame;
+}
+
+} // namespace
+
+QWidget* focusTarget(QWidget* control)
+{
+    return control->focusProxy() != nullptr ? control->focusProxy() : control;
+}
+
+Controls buildWindow(QWidget& window, const WindowSpec& spec)
+{
+    window.setObjectName(spec.name);
+    window.setWindowTitle(spec.caption);
+    window.resize(spec.clientArea.toPixels());
+
+    Controls controls;
+    for (const ControlSpec& control : spec.controls) {
+        QWidget* widget = createControl(control, &window);
+        widget->setObjectName(control.name);
+        widget->setGeometry(control.place.toPixels());
+        if (control.kind == ControlKind::Label || control.kind == ControlKind::CheckBox) {
+            fitCaption(widget, control.content, widget->size());
+        }
+        if (!control.accessibleName.isEmpty()) {
+            focusTarget(widget)->setAccessibleName(control.accessibleName);
+        }
+        controls.insert(control.name, widget);
+    }
+
+    for (const ControlSpec& control : spec.controls) {
+        if (control.buddy.isEmpty()) {
+            continue;
+        }
+        auto* label = static_cast<QLabel*>(controls.value(control.name));
+        QWidget* named = controls.value(control.buddy);
+        Q_ASSERT(named != nullptr);
+        label->setBuddy(named);
+        // A buddy names a widget only to its label's siblings; a box whose focus lies with an
+        // inner widget is named explicitly.
+        focusTarget(named)->setAccessibleName(control.content);
+    }
+
+    QList<const ControlSpec*> chain;
+    for (const ControlSpec& control : spec.controls) {
+        if (takesFocus(control.kind)) {
+            chain.append(&control);
+        }
+    }
+    std::stable_sort(chain.begin(), chain.end(), [](const ControlSpec* a, const ControlSpec* b) {
+        return a->focusOrder < b->focusOrder;
+    });
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(controls.value(chain[i - 1]->name), controls.value(chain[i]->name));
+    }
+    return controls;
+}
