@@ -1,43 +1,61 @@
 #include "text_area.h"
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
+#include "fast_text_view.h"
+
 #include <QVBoxLayout>
 
-TextArea::TextArea(QWidget* parent) : QWidget(parent), m_edit(new QPlainTextEdit(this))
-{
-    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setTabChangesFocus(true);
+namespace {
 
+// Every line break as CR LF: a lone LF or CR that was set shows as a line break too.
+QString withCrLfBreaks(const QString& text)
+{
+    bool lone = false;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0 && !lone; i = text.indexOf(u'\n', i + 1)) {
+        lone = i == 0 || text[i - 1] != u'\r';
+    }
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && !lone; i = text.indexOf(u'\r', i + 1)) {
+        lone = i + 1 == text.size() || text[i + 1] != u'\n';
+    }
+    if (!lone) {
+        return text;
+    }
+    QString result;
+    result.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            result += u"\r\n";
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TextArea::TextArea(QWidget* parent) : QWidget(parent), m_view(new FastTextView(this))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_edit);
+    layout->addWidget(m_view);
 
-    // The box takes the focus through its editor; its own policy lets it sit in the focus chain.
-    setFocusPolicy(m_edit->focusPolicy());
-    setFocusProxy(m_edit);
+    // The box takes the focus through its view; its own policy lets it sit in the focus chain.
+    setFocusPolicy(m_view->focusPolicy());
+    setFocusProxy(m_view);
 
-    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this] {
-        m_edited = true;
-        m_setText.clear();
-    });
+    connect(m_view, &FastTextView::textChanged, this, [this] { m_edited = true; });
 }
 
 QString TextArea::text() const
 {
-    if (!m_edited) {
-        return m_setText;
-    }
-    QString text = m_edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    return text;
+    return m_edited ? withCrLfBreaks(m_view->text()) : m_view->text();
 }
 
 void TextArea::setText(const QString& text)
 {
-    m_edit->setPlainText(text);
-    m_setText = text;
+    m_view->setText(text);
     m_edited = false;
 }
