@@ -122,6 +122,7 @@ private Q_SLOTS:
     void setText_readsBackExactly_data();
     void setText_readsBackExactly();
     void typedAndPastedLineBreaks_areCrLf();
+    void longRun_breaksAnywhereWithinWidth_data();
     void longRun_breaksAnywhereWithinWidth();
     void words_wrapAtBlanks();
     void noScrollBars_wheelAndKeysScroll();
@@ -284,11 +285,23 @@ void FastTextViewTest::typedAndPastedLineBreaks_areCrLf()
     QCOMPARE(view.cursorPosition(), 7);
 }
 
+void FastTextViewTest::longRun_breaksAnywhereWithinWidth_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("mixed letters") << u"AWmiQ0ZbcdEfgh"_qs;
+    // A run of one letter is drawn wider than the letter measured alone.
+    QTest::newRow("one letter") << u"A"_qs;
+}
+
 void FastTextViewTest::longRun_breaksAnywhereWithinWidth()
 {
     FastTextView view;
     view.resize(200, 4000);
-    const QString run(2000, u'Q');
+    QFETCH(QString, piece);
+    QString run;
+    while (run.size() < 2000) {
+        run += piece;
+    }
     view.setText(run);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -305,6 +318,14 @@ void FastTextViewTest::longRun_breaksAnywhereWithinWidth()
         }
     }
     QVERIFY(lines.size() > 10);
+    // Nothing is drawn into the right margin: every line fits as drawn, not only as measured.
+    const QImage drawn = view.viewport()->grab().toImage();
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    for (int x = right; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            QVERIFY2(drawn.pixel(x, y) == base, "a line is drawn past the box's width");
+        }
+    }
     QCOMPARE(view.text(), run);
 }
 

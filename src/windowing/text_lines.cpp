@@ -19,6 +19,7 @@ bool isBlank(char16_t unit)
 }
 
 constexpr qint32 blankMark = -1;
+constexpr qint32 unknownMark = -2;
 constexpr qreal fixedUnit = 256;
 
 qint32 toFixed(qreal advance)
@@ -38,8 +39,9 @@ void TextLines::setFont(const QFont& font)
     m_font = font;
     m_metrics = QFontMetricsF(font);
     std::fill(m_advances.begin(), m_advances.end(), -1);
+    // Measured when first needed: a box that is never filled costs nothing at start-up.
     for (char16_t unit = 0; unit < 128; ++unit) {
-        m_ascii[unit] = isBlank(unit) ? blankMark : unitAdvance(unit);
+        m_ascii[unit] = isBlank(unit) ? blankMark : unknownMark;
     }
     m_wraps.clear();
 }
@@ -175,7 +177,11 @@ qint32 TextLines::unitAdvance(char16_t unit) const
 {
     qint32& known = m_advances[unit];
     if (known < 0) {
-        known = toFixed(m_metrics.horizontalAdvance(QChar(unit)));
+        // Alone and in a run of its own kind a character may measure differently (shaping
+        // and kerning); the larger keeps every wrapped line inside the width as drawn.
+        constexpr int run = 8;
+        known = toFixed(std::max(m_metrics.horizontalAdvance(QChar(unit)),
+                                 m_metrics.horizontalAdvance(QString(run, QChar(unit))) / run));
     }
     return known;
 }
@@ -204,6 +210,9 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
         qint32 w;
         if (unit < 128) {
             w = m_ascii[unit];
+            if (w == unknownMark) {
+                w = m_ascii[unit] = unitAdvance(unit);
+            }
         } else if (unit == 0x3000) {
             w = blankMark;
         } else if (unit < 0xD800) {

@@ -66,7 +66,7 @@ private:
     QFontMetricsF m_metrics;
     qreal m_width = 1e9;
     qint64 m_fixedWidth = qint64(1e9) * 256;
-    std::array<qint32, 128> m_ascii{};      // ASCII advances; blanks are marked with blankMark
+    mutable std::array<qint32, 128> m_ascii{}; // ASCII advances, marks for blanks and unknowns
     mutable std::vector<qint32> m_advances; // per BMP code unit, negative while not measured
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
 };
