@@ -2,20 +2,22 @@
 // a child process each (this program started again with --child), so that one's memory does not
 // weigh on the next and a baseline that would take minutes can be stopped at its cap.
 
-#include "box_fields.h"
 #include "loopback_service.h"
-#include "main_window/request_path.h"
+#include "main_window/frm_main.h"
 #include "sample_texts.h"
 #include "soap/field_search.h"
 #include "soap/xml_request_devi.h"
 #include "table_reporter.h"
 #include "windowing/fast_text_view.h"
+#include "windowing/text_area.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -64,6 +66,25 @@ double hwmOf(qint64 pid)
     return -1;
 }
 
+// The main window ready for a press against service: the fields filled in as a user would.
+void fillIn(frmMain& window, const QByteArray& url)
+{
+    window.findChild<QLineEdit*>(u"txtUrl"_qs)->setText(QString::fromLatin1(url));
+    window.findChild<QLineEdit*>(u"txtSoapAction"_qs)
+        ->setText(QStringLiteral("\"http://example.test/GetData\""));
+    window.findChild<QLineEdit*>(u"txtCampos"_qs)->setText(SampleTexts::fieldNames().join(u','));
+    window.findChild<TextArea*>(u"txtXmlSoap"_qs)->setText(SampleTexts::soapRequest());
+}
+
+// Presses "Get It!!" and returns once the XML response and Result boxes have been painted.
+void press(frmMain& window)
+{
+    window.findChild<QPushButton*>(u"cmdRequest"_qs)->click();
+    window.findChild<TextArea*>(u"txtWsResponse"_qs)->repaint();
+    window.findChild<TextArea*>(u"txtResult"_qs)->repaint();
+    QCoreApplication::processEvents();
+}
+
 // ---- what a child process measures ----------------------------------------------------------
 
 void setBoxText(QAbstractScrollArea* box, const QString& crlf, const QString& lf)
@@ -91,7 +112,6 @@ QAbstractScrollArea* makeBox(bool ours)
     QCoreApplication::processEvents();
     return box;
 }
-
 
 double paintNow(QAbstractScrollArea* box, QElapsedTimer& timer)
 {
@@ -164,18 +184,11 @@ int child(const QStringList& args)
         }
         // The whole press with the response shown, as a user would have it.
         LoopbackService service(SampleTexts::soapResponse(characters).toUtf8());
-        auto* response = static_cast<FastTextView*>(makeBox(true));
-        auto* result = static_cast<FastTextView*>(makeBox(true));
-        BoxFields fields(response, result);
-        fields.url = QString::fromLatin1(service.url());
-        fields.soapAction = QStringLiteral("\"http://example.test/GetData\"");
-        fields.xmlSoap = SampleTexts::soapRequest();
-        fields.campos = SampleTexts::fieldNames().join(u',');
-        RequestPath::cmdRequestClick(fields, [](const QString&) {});
-        QElapsedTimer timer;
-        timer.start();
-        paintNow(response, timer);
-        paintNow(result, timer);
+        frmMain window;
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        fillIn(window, service.url());
+        press(window);
         std::printf("%f\n", peakRssMb());
         return 0;
     }
@@ -379,31 +392,22 @@ void registerPressBenchmarks()
         TableReporter::describe(after, mb < 1 ? "" : "<= 400 ms");
         const auto service =
             std::make_shared<LoopbackService>(SampleTexts::soapResponse(characters).toUtf8());
-        const auto press = [service](benchmark::State& state, bool afterLastByte) {
-            FastTextView response;
-            FastTextView result;
-            for (FastTextView* box : {&response, &result}) {
-                box->setFixedSize(boxSize());
-                box->show();
-            }
-            (void)QTest::qWaitForWindowExposed(&result);
-            BoxFields fields(&response, &result);
-            fields.url = QString::fromLatin1(service->url());
-            fields.soapAction = QStringLiteral("\"http://example.test/GetData\"");
-            fields.campos = SampleTexts::fieldNames().join(u',');
+        const auto pressBenchmark = [service](benchmark::State& state, bool afterLastByte) {
+            frmMain window;
+            window.show();
+            (void)QTest::qWaitForWindowExposed(&window);
+            fillIn(window, service->url());
             for (auto _ : state) {
-                fields.xmlSoap = SampleTexts::soapRequest();
                 const auto start = std::chrono::steady_clock::now();
-                RequestPath::cmdRequestClick(fields, [](const QString&) {});
-                response.viewport()->repaint();
-                result.viewport()->repaint();
-                QCoreApplication::processEvents();
+                press(window);
                 const auto end = std::chrono::steady_clock::now();
                 state.SetIterationTime(std::chrono::duration<double>(
                                            end - (afterLastByte ? service->lastByteSent() : start))
                                            .count());
             }
-            if (!result.text().startsWith(u"value 1,value 2")) {
+            if (!window.findChild<TextArea*>(u"txtResult"_qs)
+                     ->text()
+                     .startsWith(u"value 1,value 2")) {
                 state.SkipWithError("the press did not give the expected result");
             }
         };
@@ -421,7 +425,7 @@ void registerPressBenchmarks()
         const int repetitions = smoke() ? 1 : 5;
         for (const bool afterLastByte : {false, true}) {
             const std::string& figure = afterLastByte ? after : whole;
-            benchmark::RegisterBenchmark((figure + "/ours").c_str(), press, afterLastByte)
+            benchmark::RegisterBenchmark((figure + "/ours").c_str(), pressBenchmark, afterLastByte)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
