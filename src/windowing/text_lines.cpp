@@ -41,7 +41,7 @@ void TextLines::setFont(const QFont& font)
     std::fill(m_advances.begin(), m_advances.end(), -1);
     // Measured when first needed: a box that is never filled costs nothing at start-up.
     for (char16_t unit = 0; unit < 128; ++unit) {
-        m_ascii[unit] = isBlank(unit) ? blankMark : unknownMark;
+        m_ascii[unit] = isBlank(unit) && unit != u' ' ? blankMark : unknownMark;
     }
     m_wraps.clear();
 }
@@ -202,44 +202,71 @@ qreal TextLines::advance(qsizetype position) const
 qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
 {
     const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
+    const qint32* ascii = m_ascii.data();
+    const qint64 limit = m_fixedWidth;
     const qint64 tab = qint64(tabStop * fixedUnit);
     qint64 x = 0;
     qsizetype lastBreak = -1;
-    for (qsizetype i = start; i < end; ++i) {
-        const char16_t unit = s[i];
-        qint32 w;
-        if (unit < 128) {
-            w = m_ascii[unit];
-            if (w == unknownMark) {
-                w = m_ascii[unit] = unitAdvance(unit);
+    qsizetype i = start;
+    while (i < end) {
+        // Four measured ASCII characters at a time while they fit: most of a long text. A
+        // space ends no line by overflowing, so only where the last one stands is kept.
+        while (i + 4 <= end) {
+            const char16_t u0 = s[i], u1 = s[i + 1], u2 = s[i + 2], u3 = s[i + 3];
+            if ((u0 | u1 | u2 | u3) >= 128) {
+                break;
             }
-        } else if (unit == 0x3000) {
-            w = blankMark;
-        } else if (unit < 0xD800) {
-            w = unitAdvance(unit);
-        } else {
-            w = toFixed(advance(i));
+            const qint32 w0 = ascii[u0], w1 = ascii[u1], w2 = ascii[u2], w3 = ascii[u3];
+            const qint64 sum = qint64(w0) + w1 + w2 + w3;
+            if ((w0 | w1 | w2 | w3) < 0 || x + sum > limit) {
+                break;
+            }
+            x += sum;
+            const unsigned spaces = unsigned(u0 == u' ') | unsigned(u1 == u' ') << 1 |
+                                    unsigned(u2 == u' ') << 2 | unsigned(u3 == u' ') << 3;
+            const qsizetype after = 32 - __builtin_clz(spaces | 1u); // past the last space
+            lastBreak = spaces != 0 ? i + after : lastBreak;
+            i += 4;
         }
-        if (w == blankMark) {
+        if (i >= end) {
+            break;
+        }
+        const char16_t unit = s[i];
+        qint32 w = unit < 128 ? ascii[unit] : unknownMark;
+        if (unit < 128 && w == unknownMark) {
+            w = m_ascii[unit] = unitAdvance(unit);
+        }
+        if (unit == u' ') {
             // Blanks hang past the width; a line may end after them.
-            x = unit == u'\t' ? (x / tab + 1) * tab : x + unitAdvance(unit);
-            lastBreak = i + 1;
+            x += w;
+            lastBreak = ++i;
             continue;
         }
-        if (x + w > m_fixedWidth && i > start) {
-            if (lastBreak > start) {
-                return lastBreak;
-            }
-            // A run too long for the width breaks anywhere, but not inside a character.
-            qsizetype at = i;
-            while (at > start + 1 && (m_text[at].isLowSurrogate() || m_text[at].isMark())) {
-                --at;
-            }
-            return at;
+        if (w == blankMark || unit == 0x3000) {
+            x = unit == u'\t' ? (x / tab + 1) * tab : x + unitAdvance(unit);
+            lastBreak = ++i;
+            continue;
+        }
+        if (unit >= 128) {
+            w = unit < 0xD800 ? unitAdvance(unit) : toFixed(advance(i));
+        }
+        if (x + w > limit && i > start) {
+            break;
         }
         x += w;
+        ++i;
     }
-    return end;
+    if (i >= end) {
+        return end;
+    }
+    if (lastBreak > start) {
+        return lastBreak;
+    }
+    // A run too long for the width breaks anywhere, but not inside a character.
+    while (i > start + 1 && (m_text[i].isLowSurrogate() || m_text[i].isMark())) {
+        --i;
+    }
+    return i;
 }
 
 qsizetype TextLines::lineStartOf(qsizetype position) const
