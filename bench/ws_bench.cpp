@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <set>
 #include <sys/resource.h>
+#include <vector>
 
 using SampleTexts::Shape;
 
@@ -288,20 +289,25 @@ void registerBoxBenchmarks()
         const char* metric;
         const char* name;
         int steps;
+        double mb;
+        std::vector<Shape> shapes;
     };
+    const std::vector<Shape> three{Shape::OneLineWords, Shape::OneLineBase64, Shape::LinesWords};
+    const std::vector<Shape> oneLine{Shape::OneLineWords, Shape::OneLineBase64};
     for (const Latency& latency :
-         {Latency{"end", "Ctrl+End", 1}, Latency{"key", "keystroke at the end", 10},
-          Latency{"wheel", "wheel step at the end", 10}}) {
-        for (Shape shape : {Shape::OneLineWords, Shape::OneLineBase64, Shape::LinesWords}) {
+         {Latency{"end", "Ctrl+End", 1, 10, three}, Latency{"end", "Ctrl+End", 1, 50, oneLine},
+          Latency{"key", "keystroke at the end", 10, 10, three},
+          Latency{"wheel", "wheel step at the end", 10, 10, three}}) {
+        for (Shape shape : latency.shapes) {
             const std::string figure = std::string("box: ") + latency.name + " (worst), " +
-                                       sizeName(10) + " " +
+                                       sizeName(latency.mb) + " " +
                                        SampleTexts::shapeName(shape).toStdString();
             TableReporter::describe(figure, "<= 50 ms");
             for (const bool ours : {true, false}) {
                 const QStringList args{
                     u"latency"_qs,
                     ours ? u"ours"_qs : u"baseline"_qs,
-                    QString::number(megabytes(10)),
+                    QString::number(megabytes(latency.mb)),
                     QString::number(int(shape)),
                     QString::fromLatin1(latency.metric),
                     QString::number(ours ? latency.steps : std::min(latency.steps, 3))};

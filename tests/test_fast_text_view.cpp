@@ -95,6 +95,14 @@ struct Pair {
                 QTest::mouseClick(target, Qt::LeftButton, {}, at);
                 QTest::mouseDClick(target, Qt::LeftButton, {}, at);
                 QTest::qWait(QApplication::doubleClickInterval() + 20); // no triple click
+            } else if (kind == u"tclick") {
+                const QPoint at = point(box, argument.toLongLong());
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                QTest::qWait(QApplication::doubleClickInterval() + 20);
+            } else if (kind == u"middle") {
+                QTest::mouseClick(target, Qt::MiddleButton, {}, point(box, argument.toLongLong()));
             } else if (kind == u"drag") {
                 const QStringList ends = argument.split(u'-');
                 const QPoint from = point(box, ends[0].toLongLong());
@@ -121,6 +129,7 @@ private Q_SLOTS:
     void sameAsQtsBox();
     void setText_readsBackExactly_data();
     void setText_readsBackExactly();
+    void primarySelection_sameAsQtsBox();
     void typedAndPastedLineBreaks_areCrLf();
     void longRun_breaksAnywhereWithinWidth_data();
     void longRun_breaksAnywhereWithinWidth();
@@ -225,6 +234,7 @@ void FastTextViewTest::sameAsQtsBox_data()
     row("double click punctuation", words, {u"dclick:7"_qs});
     row("double click at a word's start", words, {u"dclick:13"_qs});
     row("double click then type", words, {u"dclick:1"_qs, u"type:w"_qs});
+    row("triple click selects the line", words, {u"tclick:27"_qs});
     row("lf line breaks", u"ab\ncd\nef"_qs,
         {u"key:Down"_qs, u"key:End"_qs, u"key:Right"_qs, u"type:x"_qs, u"key:Backspace"_qs,
          u"key:Backspace"_qs});
@@ -267,6 +277,20 @@ void FastTextViewTest::setText_readsBackExactly()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCOMPARE(view.text(), text);
+}
+
+void FastTextViewTest::primarySelection_sameAsQtsBox()
+{
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        QSKIP("This platform has no primary selection (X11 has one).");
+    }
+    Pair pair(u"foo.bar(baz) qux\r\nsecond line"_qs);
+    pair.apply(u"key:Shift+End"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), u"foo.bar(baz) qux"_qs);
+    pair.apply(u"middle:24"_qs);
+    QCOMPARE(withLf(pair.view->text()), pair.oracle->toPlainText());
+    QCOMPARE(logicalPosition(pair.view->text(), pair.view->cursorPosition()),
+             pair.oracle->textCursor().position());
 }
 
 void FastTextViewTest::typedAndPastedLineBreaks_areCrLf()

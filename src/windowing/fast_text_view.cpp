@@ -993,12 +993,14 @@ void FastTextView::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (m_tripleClick.isActive() &&
         (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
-        // A third click selects the paragraph.
+        // A third click selects the paragraph with its line break.
         m_tripleClick.stop();
         const qsizetype oldCursor = m_cursor;
         const qsizetype oldAnchor = m_anchor;
-        m_anchor = paragraphStartOf(m_cursor);
-        m_cursor = paragraphEndOf(m_cursor);
+        const qsizetype paragraph = m_lines.paragraphOf(m_cursor);
+        m_anchor = m_lines.paragraphStart(paragraph);
+        m_cursor = paragraph + 1 < m_lines.paragraphCount() ? m_lines.paragraphStart(paragraph + 1)
+                                                            : m_lines.paragraphEnd(paragraph);
         m_wordDrag = false;
         m_dragging = false;
         afterCursorChange(oldCursor, oldAnchor);
