@@ -187,7 +187,7 @@ void MainWindowTest::controls_initialState()
         QCOMPARE(box->isChecked(), checked);
     }
     if (auto* button = qobject_cast<PictureButton*>(widget)) {
-        QCOMPARE(button->currentPicture().size(), QSize(37, 35));
+        QCOMPARE(button->currentPicture().deviceIndependentSize().toSize(), QSize(37, 35));
     }
 }
 
