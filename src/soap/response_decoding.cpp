@@ -1,10 +1,80 @@
 #include "response_decoding.h"
 
 #include <QStringDecoder>
-
+#include <memory>
 #include <optional>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 namespace {
+
+// The body is decoded in one piece, so the decoder keeps no state: an incomplete sequence at
+// the end becomes U+FFFD instead of waiting, unseen, for bytes that never come.
+constexpr QStringConverter::Flags wholeBody = QStringConverter::Flag::Stateless;
+
+// Qt's own decoders (the UTF forms and Latin-1). Its UTF-32 decoder drops an incomplete last
+// unit even when stateless, so that one is marked here.
+QString decodeBuiltIn(QStringConverter::Encoding encoding, QByteArrayView body)
+{
+    QString text = QStringDecoder(encoding, wholeBody).decode(body);
+    const bool utf32 = encoding == QStringConverter::Utf32 ||
+                       encoding == QStringConverter::Utf32LE ||
+                       encoding == QStringConverter::Utf32BE;
+    if (utf32 && body.size() % 4 != 0) {
+        text += QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Every byte sequence that is malformed, unassigned or cut off at the end becomes U+FFFD. (Left
+// to itself ICU writes U+001A for many legacy charsets, which reads like a control character.)
+void toReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                            UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+        *error = U_ZERO_ERROR;
+        const UChar replacement = 0xFFFD;
+        ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
+    }
+}
+
+struct ConverterDeleter {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The other charsets, through ICU directly: Qt's way to them never flushes the converter, so
+// a character cut off at the end of the body would vanish without a trace.
+std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterDeleter> converter(ucnv_open(name.constData(), &error));
+    if (U_FAILURE(error) || !converter) {
+        return std::nullopt;
+    }
+    ucnv_setToUCallBack(converter.get(), toReplacementCharacter, nullptr, nullptr, nullptr, &error);
+    QString text(body.size() + 16, Qt::Uninitialized);
+    const char* source = body.data();
+    const char* const sourceEnd = body.data() + body.size();
+    qsizetype written = 0;
+    for (;;) {
+        error = U_ZERO_ERROR;
+        UChar* const begin = reinterpret_cast<UChar*>(text.data()) + written;
+        UChar* target = begin;
+        ucnv_toUnicode(converter.get(), &target,
+                       reinterpret_cast<UChar*>(text.data()) + text.size(), &source, sourceEnd,
+                       nullptr, true, &error);
+        written += target - begin;
+        if (error != U_BUFFER_OVERFLOW_ERROR) {
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    if (U_FAILURE(error)) {
+        return std::nullopt;
+    }
+    text.truncate(written);
+    return text;
+}
 
 bool isSpace(char c)
 {
@@ -25,13 +95,13 @@ QByteArrayView trimmed(QByteArrayView text)
 std::optional<QString> decodeWith(QByteArrayView name, QByteArrayView body)
 {
     if (name.isEmpty()) {
-        return std::nullopt;
+        return std::nullopt; // no name here: try the next source of the encoding
     }
-    QStringDecoder decoder(name.toByteArray().constData());
-    if (!decoder.isValid()) {
-        return std::nullopt; // an unknown name: try the next source of the encoding
+    const QByteArray terminated = name.toByteArray();
+    if (const auto encoding = QStringConverter::encodingForName(terminated.constData())) {
+        return decodeBuiltIn(*encoding, body);
     }
-    return decoder.decode(body);
+    return decodeWithIcu(terminated, body); // nullopt for an unknown name
 }
 
 } // namespace
@@ -42,10 +112,11 @@ QByteArray charsetOf(QByteArrayView contentType)
     qsizetype start = contentType.indexOf(';');
     while (start >= 0) {
         const qsizetype next = contentType.indexOf(';', start + 1);
-        const QByteArrayView parameter =
-            trimmed(contentType.sliced(start + 1, (next < 0 ? contentType.size() : next) - start - 1));
+        const QByteArrayView parameter = trimmed(
+            contentType.sliced(start + 1, (next < 0 ? contentType.size() : next) - start - 1));
         const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 && trimmed(parameter.first(equals)).compare("charset", Qt::CaseInsensitive) == 0) {
+        if (equals > 0 &&
+            trimmed(parameter.first(equals)).compare("charset", Qt::CaseInsensitive) == 0) {
             QByteArrayView value = trimmed(parameter.sliced(equals + 1));
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front()) {
@@ -97,7 +168,7 @@ QByteArray xmlDeclarationEncoding(QByteArrayView body)
 QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
 {
     if (const auto bom = QStringConverter::encodingForData(body)) {
-        return QStringDecoder(*bom).decode(body);
+        return decodeBuiltIn(*bom, body);
     }
     if (auto text = decodeWith(charsetOf(contentType), body)) {
         return *std::move(text);
@@ -105,5 +176,5 @@ QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
     if (auto text = decodeWith(xmlDeclarationEncoding(body), body)) {
         return *std::move(text);
     }
-    return QStringDecoder(QStringConverter::Utf8).decode(body);
+    return decodeBuiltIn(QStringConverter::Utf8, body);
 }
