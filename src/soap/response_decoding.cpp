@@ -12,15 +12,20 @@ namespace {
 // the end becomes U+FFFD instead of waiting, unseen, for bytes that never come.
 constexpr QStringConverter::Flags wholeBody = QStringConverter::Flag::Stateless;
 
-// Qt's own decoders (the UTF forms and Latin-1). Its UTF-32 decoder drops an incomplete last
-// unit even when stateless, so that one is marked here.
+// Qt's own decoders (the UTF forms and Latin-1). Its UTF-32 decoder does not reliably mark an
+// incomplete last unit (it drops one that is all there is), so whole units go to it and the
+// rest is marked here.
 QString decodeBuiltIn(QStringConverter::Encoding encoding, QByteArrayView body)
 {
-    QString text = QStringDecoder(encoding, wholeBody).decode(body);
     const bool utf32 = encoding == QStringConverter::Utf32 ||
                        encoding == QStringConverter::Utf32LE ||
                        encoding == QStringConverter::Utf32BE;
-    if (utf32 && body.size() % 4 != 0) {
+    if (!utf32) {
+        return QStringDecoder(encoding, wholeBody).decode(body);
+    }
+    const qsizetype rest = body.size() % 4;
+    QString text = QStringDecoder(encoding, wholeBody).decode(body.chopped(rest));
+    if (rest != 0) {
         text += QChar::ReplacementCharacter;
     }
     return text;
