@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <zlib.h>
 
@@ -378,6 +379,7 @@ private Q_SLOTS:
     void press_hostileServer_data();
     void press_hostileServer();
     void press_gzipBomb_endsAtTheSizeBound();
+    void press_connectionNeverAccepted_endsAtTheConnectBound();
 
 private:
     void checkAnswersAgain(PlainFields& fields);
@@ -481,6 +483,34 @@ void HostileServersTest::press_gzipBomb_endsAtTheSizeBound()
     QCOMPARE(fields.result, u"Error: 1004 - The response is larger than 256 MiB"_qs);
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_qs);
     QCOMPARE(server.requestCount(), 1);
+    checkAnswersAgain(fields);
+}
+
+void HostileServersTest::press_connectionNeverAccepted_endsAtTheConnectBound()
+{
+    // A server whose queue of connections is full: the handshake of one more never completes.
+    QTcpServer server;
+    server.setListenBacklogSize(0);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    server.pauseAccepting();
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(filler.waitForConnected(2000));
+
+    HttpBounds bounds = shortBounds();
+    bounds.connect = 500ms;
+    PlainFields fields;
+    fields.url = QStringLiteral("http://127.0.0.1:%1/svc").arg(server.serverPort());
+    fields.soapAction = u"urn:test/GetValue"_qs;
+    fields.xmlSoap = request;
+    fields.criterios = u"42"_qs;
+    fields.campos = u"v"_qs;
+    QElapsedTimer clock;
+    clock.start();
+    RequestPath::cmdRequestClick(fields, fields.messageBox(), bounds);
+    QCOMPARE(fields.result, u"Error: 1002 - No connection to the server within 0.5 seconds"_qs);
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(fields.wsResponse, u"waiting...\r\n"_qs);
     checkAnswersAgain(fields);
 }
 
