@@ -337,6 +337,36 @@ QList<HostileCase> hostileCases()
         {"redirect to an ftp: address",
          replyWith(head("301 Moved", "Location: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n")),
          u"GetValueResult"_qs, bounds, u"Error: 1006 - "_qs, true, u"ftp"_qs, unchanged, 1},
+        {"endless header lines",
+         [](RawConnection& c) {
+             if (!c.write("HTTP/1.1 200 OK\r\n")) {
+                 return;
+             }
+             const QByteArray lines =
+                 QByteArray("X-Filler: 0123456789012345678901234567890\r\n").repeated(1000);
+             for (int i = 0; i < 20000 && c.write(lines); ++i) {
+             }
+         },
+         u"v"_qs,
+         bounds,
+         u"Error: 56 - Too large response headers"_qs,
+         true,
+         {},
+         unchanged,
+         1},
+        {"endless interim responses",
+         [](RawConnection& c) {
+             const QByteArray interim = QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000);
+             for (int i = 0; i < 20000 && c.write(interim); ++i) {
+             }
+         },
+         u"v"_qs,
+         bounds,
+         u"Error: 56 - Too large response headers"_qs,
+         true,
+         {},
+         unchanged,
+         1},
         {"HTTP 500 with a SOAP fault is shown and processed",
          replyWith(head("500 Internal Server Error",
                         "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " +
