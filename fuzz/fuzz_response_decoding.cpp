@@ -2,6 +2,7 @@
 #include "fuzz_text.h"
 #include "soap/response_decoding.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 namespace {
@@ -61,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(!legacy.contains(QChar(0x1a)) || body.contains('\x1a') ||
                        body.contains('\x7f'));
         }
+    }
+
+    // The UTF forms by name: one character a whole unit, and one U+FFFD for a cut-off last unit.
+    if (!hasByteOrderMark(body)) {
+        const qsizetype units16 = body.size() / 2 + body.size() % 2;
+        FUZZ_CHECK(decodeResponse(body, "text/xml; charset=UTF-16LE").size() == units16);
+        const qsizetype units32 = body.size() / 4 + (body.size() % 4 != 0 ? 1 : 0);
+        FUZZ_CHECK(decodeResponse(body, "text/xml; charset=utf-32le").toUcs4().size() == units32);
     }
 
     // One byte a character in ISO-8859-1.

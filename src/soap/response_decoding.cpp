@@ -12,18 +12,29 @@ namespace {
 // the end becomes U+FFFD instead of waiting, unseen, for bytes that never come.
 constexpr QStringConverter::Flags wholeBody = QStringConverter::Flag::Stateless;
 
-// Qt's own decoders (the UTF forms and Latin-1). Its UTF-32 decoder does not reliably mark an
-// incomplete last unit (it drops one that is all there is), so whole units go to it and the
-// rest is marked here.
+// The bytes of one code unit of an encoding of Qt's own.
+qsizetype unitSize(QStringConverter::Encoding encoding)
+{
+    switch (encoding) {
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        return 2;
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// Qt's own decoders (the UTF forms and Latin-1). Its UTF-16 and UTF-32 decoders do not reliably
+// mark an incomplete last unit (they drop one that is all there is), so whole units go to them
+// and the rest is marked here.
 QString decodeBuiltIn(QStringConverter::Encoding encoding, QByteArrayView body)
 {
-    const bool utf32 = encoding == QStringConverter::Utf32 ||
-                       encoding == QStringConverter::Utf32LE ||
-                       encoding == QStringConverter::Utf32BE;
-    if (!utf32) {
-        return QStringDecoder(encoding, wholeBody).decode(body);
-    }
-    const qsizetype rest = body.size() % 4;
+    const qsizetype rest = body.size() % unitSize(encoding);
     QString text = QStringDecoder(encoding, wholeBody).decode(body.chopped(rest));
     if (rest != 0) {
         text += QChar::ReplacementCharacter;
