@@ -69,7 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype units16 = body.size() / 2 + body.size() % 2;
         FUZZ_CHECK(decodeResponse(body, "text/xml; charset=UTF-16LE").size() == units16);
         const qsizetype units32 = body.size() / 4 + (body.size() % 4 != 0 ? 1 : 0);
-        FUZZ_CHECK(decodeResponse(body, "text/xml; charset=utf-32le").toUcs4().size() == units32);
+        const QString utf32 = decodeResponse(body, "text/xml; charset=utf-32le");
+        FUZZ_CHECK(utf32.toUcs4().size() == units32);
+        for (qsizetype i = 0; i < utf32.size(); ++i) {
+            if (utf32[i].isHighSurrogate()) {
+                FUZZ_CHECK(i + 1 < utf32.size() && utf32[i + 1].isLowSurrogate());
+                ++i;
+            } else {
+                FUZZ_CHECK(!utf32[i].isLowSurrogate());
+            }
+        }
     }
 
     // One byte a character in ISO-8859-1.

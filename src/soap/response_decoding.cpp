@@ -1,6 +1,8 @@
 #include "response_decoding.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
+#include <QtEndian>
 #include <memory>
 #include <optional>
 #include <unicode/ucnv.h>
@@ -12,29 +14,59 @@ namespace {
 // the end becomes U+FFFD instead of waiting, unseen, for bytes that never come.
 constexpr QStringConverter::Flags wholeBody = QStringConverter::Flag::Stateless;
 
-// The bytes of one code unit of an encoding of Qt's own.
-qsizetype unitSize(QStringConverter::Encoding encoding)
+bool isUtf32(QStringConverter::Encoding encoding)
 {
-    switch (encoding) {
-    case QStringConverter::Utf16:
-    case QStringConverter::Utf16LE:
-    case QStringConverter::Utf16BE:
-        return 2;
-    case QStringConverter::Utf32:
-    case QStringConverter::Utf32LE:
-    case QStringConverter::Utf32BE:
-        return 4;
-    default:
-        return 1;
-    }
+    return encoding == QStringConverter::Utf32 || encoding == QStringConverter::Utf32LE ||
+           encoding == QStringConverter::Utf32BE;
 }
 
-// Qt's own decoders (the UTF forms and Latin-1). Its UTF-16 and UTF-32 decoders do not reliably
-// mark an incomplete last unit (they drop one that is all there is), so whole units go to them
-// and the rest is marked here.
+// UTF-32, read here: Qt's decoder turns a unit beyond U+10FFFF into two wrong characters and
+// lets surrogate code points through. A leading byte-order mark is skipped; without one, "UTF-32"
+// is read in the machine's byte order, as Qt reads it.
+QString decodeUtf32(QStringConverter::Encoding encoding, QByteArrayView body)
+{
+    bool bigEndian =
+        encoding == QStringConverter::Utf32BE ||
+        (encoding == QStringConverter::Utf32 && QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    if (encoding == QStringConverter::Utf32 && body.size() >= 4) {
+        if (body.startsWith(QByteArrayView("\xff\xfe\0\0", 4))) {
+            bigEndian = false;
+        } else if (body.startsWith(QByteArrayView("\0\0\xfe\xff", 4))) {
+            bigEndian = true;
+        }
+    }
+    QString text;
+    text.reserve(body.size() / 4 + 1);
+    for (qsizetype at = 0; at + 4 <= body.size(); at += 4) {
+        const auto* bytes = reinterpret_cast<const uchar*>(body.data() + at);
+        const char32_t unit =
+            bigEndian ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes);
+        if (at == 0 && unit == 0xfeff) {
+            continue;
+        }
+        if (unit > 0x10ffff || (unit >= 0xd800 && unit <= 0xdfff)) {
+            text += QChar::ReplacementCharacter;
+        } else {
+            text += QChar::fromUcs4(unit);
+        }
+    }
+    if (body.size() % 4 != 0) {
+        text += QChar::ReplacementCharacter; // a last unit cut off
+    }
+    return text;
+}
+
+// Qt's own decoders (UTF-8, UTF-16 and Latin-1). Its UTF-16 decoder drops an incomplete last
+// unit when that is all there is, so whole units go to it and the rest is marked here.
 QString decodeBuiltIn(QStringConverter::Encoding encoding, QByteArrayView body)
 {
-    const qsizetype rest = body.size() % unitSize(encoding);
+    if (isUtf32(encoding)) {
+        return decodeUtf32(encoding, body);
+    }
+    const bool utf16 = encoding == QStringConverter::Utf16 ||
+                       encoding == QStringConverter::Utf16LE ||
+                       encoding == QStringConverter::Utf16BE;
+    const qsizetype rest = utf16 ? body.size() % 2 : 0;
     QString text = QStringDecoder(encoding, wholeBody).decode(body.chopped(rest));
     if (rest != 0) {
         text += QChar::ReplacementCharacter;
