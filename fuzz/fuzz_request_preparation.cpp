@@ -11,17 +11,17 @@ namespace {
 const QString word = QStringLiteral("string");
 const QString token = QStringLiteral("@Parametro");
 
-// The structure check with 1-based positions, as the check is worded.
-bool structureAsWorded(const QString& t)
+// The structure check counted in 1-based positions, the way a user counts characters.
+bool structureByPositions(const QString& t)
 {
     const qsizetype position = t.indexOf(u"<?xml") + 1;
     return position >= 1 && position <= 6 && t.indexOf(u"<soap:Envelope") + 1 > 0 &&
            t.indexOf(u"<soap:Body>") + 1 > 0;
 }
 
-// The numbering step literally: a counter over the length taken at the start, one replacement
+// The numbering step by step: a counter over the length taken at the start, one replacement
 // of the first remaining "string" per step, 6 more on the counter for each.
-QString numberingAsWorded(QString t)
+QString numberingStepByStep(QString t)
 {
     const qsizetype length = t.size();
     qint64 n = 1;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(values.join(u',') == inputValues);
     FUZZ_CHECK(values.size() == (inputValues.isEmpty() ? 0 : inputValues.count(u',') + 1));
 
-    FUZZ_CHECK(RequestPath::structureIsCorrect(request) == structureAsWorded(request));
+    FUZZ_CHECK(RequestPath::structureIsCorrect(request) == structureByPositions(request));
 
     // Numbering replaces the first ceil(L / 7) occurrences of "string", in order.
     const QString numbered = RequestPath::numberPlaceholders(request);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(numbered.contains(token + QString::number(k)));
     }
     if (request.size() <= 4096) {
-        FUZZ_CHECK(numbered == numberingAsWorded(request));
+        FUZZ_CHECK(numbered == numberingStepByStep(request));
     }
 
     // Substitution: each value into the placeholder of its own number only.

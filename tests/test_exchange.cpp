@@ -7,7 +7,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-
 #include <zlib.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +54,7 @@ private Q_SLOTS:
     void press_writesResponseThenResult();
     void press_twice_sendsTheFilledRequestAgain();
     void post_requestWithLeadingLineBreak_isSent();
+    void post_externalEntity_isSentUnread();
     void post_responses_data();
     void post_responses();
     void post_refusedBeforeSending_data();
@@ -145,8 +145,8 @@ void ExchangeTest::press_writesResponseThenResult()
                                  .replace(u"<name>string"_qs, u"<name>Zoë"_qs));
     QCOMPARE(fields.wsResponse, QString::fromUtf8(answer));
     QCOMPARE(fields.result, u"7,N/A"_qs);
-    QCOMPARE(fields.writes,
-             (QStringList{u"txtXmlSoap"_qs, u"txtXmlSoap"_qs, u"txtWsResponse"_qs, u"txtResult"_qs}));
+    QCOMPARE(fields.writes, (QStringList{u"txtXmlSoap"_qs, u"txtXmlSoap"_qs, u"txtWsResponse"_qs,
+                                         u"txtResult"_qs}));
 }
 
 void ExchangeTest::press_twice_sendsTheFilledRequestAgain()
@@ -172,6 +172,20 @@ void ExchangeTest::post_requestWithLeadingLineBreak_isSent()
     QCOMPARE(post(fields, u"/svc"_qs, {}, u"a"_qs, u"\r\n  "_qs + request), u"7"_qs);
     QCOMPARE(m_server->requests().size(), 1);
     QVERIFY(m_server->requests().first().body.startsWith("<?xml"));
+}
+
+void ExchangeTest::post_externalEntity_isSentUnread()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    const QString xml = u"<?xml version=\"1.0\"?><!DOCTYPE soap:Envelope [<!ENTITY e SYSTEM "
+                        "\"file:///etc/passwd\">]><soap:Envelope><soap:Body><v>&e;</v>"
+                        "</soap:Body></soap:Envelope>"_qs;
+    QCOMPARE(post(fields, u"/svc"_qs, u"GetValueResult"_qs, u"a"_qs, xml), u"7"_qs);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray body = m_server->requests().first().body;
+    QVERIFY2(body.contains("<v>&e;</v>"), body.constData());
+    QVERIFY(!body.contains("root:"));
 }
 
 void ExchangeTest::post_responses_data()
@@ -208,8 +222,9 @@ void ExchangeTest::post_responses_data()
                                     "text/xml")
         << u"v"_qs << u"<?xml version='1.0' encoding='ISO-8859-1'?><v>é</v>"_qs << u"é"_qs;
     QTest::newRow("malformed UTF-8 becomes U+FFFD")
-        << LoopbackServer::response(200, "<v>a\xff" "b</v>") << u"v"_qs << u"<v>a\ufffdb</v>"_qs
-        << u"a\ufffdb"_qs;
+        << LoopbackServer::response(200, "<v>a\xff"
+                                         "b</v>")
+        << u"v"_qs << u"<v>a\ufffdb</v>"_qs << u"a\ufffdb"_qs;
     QTest::newRow("gzip is decoded")
         << LoopbackServer::response(200, gzip(answer), "text/xml", "Content-Encoding: gzip\r\n")
         << u"GetValueResult"_qs << QString::fromUtf8(answer) << u"7"_qs;
@@ -234,9 +249,18 @@ void ExchangeTest::post_refusedBeforeSending_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("says");
-    QTest::newRow("not well-formed") << u"/svc"_qs << u"a"_qs
-                                     << u"<?xml version=\"1.0\"?>\n<a><b></a>"_qs
-                                     << FailureCode::RequestNotWellFormed << u"line 2"_qs;
+    QTest::newRow("not well-formed")
+        << u"/svc"_qs << u"a"_qs << u"<?xml version=\"1.0\"?>\n<a><b></a>"_qs
+        << FailureCode::RequestNotWellFormed << u"line 2"_qs;
+    QString laughs = u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"lol\">"_qs;
+    for (int i = 1; i <= 9; ++i) {
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                      .arg(i)
+                      .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+    }
+    laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_qs;
+    QTest::newRow("entities that expand a billion times")
+        << u"/svc"_qs << u"a"_qs << laughs << FailureCode::RequestNotWellFormed << u"entity"_qs;
     QTest::newRow("line break in the SOAP action")
         << u"/svc"_qs << u"a\r\nX-Injected: 1"_qs << request << FailureCode::ControlCharacter
         << u"SOAPAction"_qs;
@@ -258,7 +282,8 @@ void ExchangeTest::post_refusedBeforeSending()
     m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
     PlainFields fields;
     const QString result = post(fields, address, {}, action, xml);
-    QVERIFY2(result.startsWith(u"Error: "_qs + QString::number(code) + u" - "_qs), qPrintable(result));
+    QVERIFY2(result.startsWith(u"Error: "_qs + QString::number(code) + u" - "_qs),
+             qPrintable(result));
     QVERIFY2(result.contains(says), qPrintable(result));
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_qs);
@@ -326,13 +351,15 @@ void ExchangeTest::post_bounds()
     m_server->handle("/to-file", LoopbackServer::reply(LoopbackServer::response(
                                      302, "", "text/plain", "Location: file:///etc/passwd\r\n")));
     m_server->handle("/silent", [](const LoopbackServer::Request&, QTcpSocket*) {});
-    m_server->handle("/big", LoopbackServer::reply(LoopbackServer::response(200, QByteArray(5000, 'x'))));
+    m_server->handle("/big",
+                     LoopbackServer::reply(LoopbackServer::response(200, QByteArray(5000, 'x'))));
     HttpBounds bounds;
     bounds.idle = 300ms;
     bounds.maxBodyBytes = 4096;
     PlainFields fields;
     const QString result = post(fields, path, u"v"_qs, u"a"_qs, request, bounds);
-    QVERIFY2(result.startsWith(u"Error: "_qs + QString::number(code) + u" - "_qs), qPrintable(result));
+    QVERIFY2(result.startsWith(u"Error: "_qs + QString::number(code) + u" - "_qs),
+             qPrintable(result));
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_qs);
 }
 
