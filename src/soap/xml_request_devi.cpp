@@ -56,20 +56,7 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
             m_window.setTxtWsResponse(response);
         }
 
-        QString joined;
-        if (!fields.isEmpty()) {
-            const QStringList names = fields.split(u',');
-            QStringList texts;
-            texts.reserve(names.size());
-            for (const QString& name : names) {
-                texts.append(buscarXML(name, response));
-            }
-            joined = texts.join(u',');
-        }
-        if (!joined.isEmpty()) {
-            return joined;
-        }
-        return fallbackCut(response);
+        return resultOf(fields, response);
     } catch (const Failure& failure) {
         return errorText(failure);
     } catch (const std::bad_alloc&) {
@@ -94,6 +81,24 @@ QString XMLRequestDevi::buscarXML(QString tag, QString xml)
         return QStringLiteral("N/A");
     }
     return xml.mid(start, b - start);
+}
+
+QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
+{
+    QString joined;
+    if (!fields.isEmpty()) {
+        const QStringList names = fields.split(u',');
+        QStringList texts;
+        texts.reserve(names.size());
+        for (const QString& name : names) {
+            texts.append(buscarXML(name, response));
+        }
+        joined = texts.join(u',');
+    }
+    if (!joined.isEmpty()) {
+        return joined;
+    }
+    return fallbackCut(response);
 }
 
 QString XMLRequestDevi::fallbackCut(const QString& response)
