@@ -3,6 +3,7 @@
 #include "soap/xml_request_devi.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
+#include "support/soap_fixtures.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -13,19 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
-    "  <soap:Body>\r\n"
-    "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
-    "  </soap:Body>\r\n"
-    "</soap:Envelope>");
-
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
-    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
-    "</soap:Envelope>";
+using SoapFixtures::answer;
+using SoapFixtures::request;
 
 QByteArray gzip(const QByteArray& data)
 {
