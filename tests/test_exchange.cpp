@@ -3,6 +3,7 @@
 #include "soap/xml_request_devi.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
+#include "support/soap_fixtures.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -13,19 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
-    "  <soap:Body>\r\n"
-    "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
-    "  </soap:Body>\r\n"
-    "</soap:Envelope>");
-
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
-    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
-    "</soap:Envelope>";
+using SoapFixtures::answer;
+using SoapFixtures::request;
 
 QByteArray gzip(const QByteArray& data)
 {
@@ -54,6 +44,7 @@ private Q_SLOTS:
     void press_writesResponseThenResult();
     void press_twice_sendsTheFilledRequestAgain();
     void post_requestWithLeadingLineBreak_isSent();
+    void post_externalEntity_isSentUnread();
     void post_responses_data();
     void post_responses();
     void post_refusedBeforeSending_data();
@@ -174,6 +165,20 @@ void ExchangeTest::post_requestWithLeadingLineBreak_isSent()
     QVERIFY(m_server->requests().first().body.startsWith("<?xml"));
 }
 
+void ExchangeTest::post_externalEntity_isSentUnread()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    const QString xml = u"<?xml version=\"1.0\"?><!DOCTYPE soap:Envelope [<!ENTITY e SYSTEM "
+                        "\"file:///etc/passwd\">]><soap:Envelope><soap:Body><v>&e;</v>"
+                        "</soap:Body></soap:Envelope>"_qs;
+    QCOMPARE(post(fields, u"/svc"_qs, u"GetValueResult"_qs, u"a"_qs, xml), u"7"_qs);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray body = m_server->requests().first().body;
+    QVERIFY2(body.contains("<v>&e;</v>"), body.constData());
+    QVERIFY(!body.contains("root:"));
+}
+
 void ExchangeTest::post_responses_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -238,6 +243,15 @@ void ExchangeTest::post_refusedBeforeSending_data()
     QTest::newRow("not well-formed")
         << u"/svc"_qs << u"a"_qs << u"<?xml version=\"1.0\"?>\n<a><b></a>"_qs
         << FailureCode::RequestNotWellFormed << u"line 2"_qs;
+    QString laughs = u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"lol\">"_qs;
+    for (int i = 1; i <= 9; ++i) {
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                      .arg(i)
+                      .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+    }
+    laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_qs;
+    QTest::newRow("entities that expand a billion times")
+        << u"/svc"_qs << u"a"_qs << laughs << FailureCode::RequestNotWellFormed << u"entity"_qs;
     QTest::newRow("line break in the SOAP action")
         << u"/svc"_qs << u"a\r\nX-Injected: 1"_qs << request << FailureCode::ControlCharacter
         << u"SOAPAction"_qs;

@@ -2,6 +2,7 @@
 #include "main_window/request_path.h"
 #include "support/loopback_server.h"
 #include "support/modal_closer.h"
+#include "support/soap_fixtures.h"
 #include "windowing/picture_button.h"
 #include "windowing/text_area.h"
 #include "windowing/window_builder.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
-    "  <soap:Body>\r\n"
-    "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
-    "  </soap:Body>\r\n"
-    "</soap:Envelope>");
-
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
-    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
-    "</soap:Envelope>";
+using SoapFixtures::answer;
+using SoapFixtures::request;
 
 // What a control shows as text: a label's or box's text, a button's or check box's caption.
 QString contentOf(QWidget* control)
@@ -187,7 +177,7 @@ void MainWindowTest::controls_initialState()
         QCOMPARE(box->isChecked(), checked);
     }
     if (auto* button = qobject_cast<PictureButton*>(widget)) {
-        QCOMPARE(button->currentPicture().size(), QSize(37, 35));
+        QCOMPARE(button->currentPicture().deviceIndependentSize().toSize(), QSize(37, 35));
     }
 }
 

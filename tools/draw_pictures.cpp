@@ -1,8 +1,11 @@
-// Draws the program's pictures: the question-mark sign of the help buttons and the three
-// screen captures of the help windows, a browser showing a made-up service's description pages.
-// Run by scripts/draw-pictures; the results are kept in resources/.
+// Draws the program's pictures: the question-mark sign of the help buttons, which is also the
+// program's icon, and the three screen captures of the help windows, a browser showing a made-up
+// service's description pages.
+// Run by scripts/draw-pictures; the pictures are kept in resources/, the icons in
+// packaging/icons/.
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 
@@ -37,36 +41,38 @@ QFont mono(int pixelSize)
     return font(QStringLiteral("DejaVu Sans Mono"), pixelSize);
 }
 
-// A round blue sign with a white question mark, filling size.
-QImage questionMark(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+// The round blue sign with a white question mark, filling a rectangle of size: the shapes and
+// colours that both the pictures and the scalable icon are made of.
+struct Sign {
+    QRectF disc;
+    qreal edge = 1;
+    QColor edgeColour{0x06, 0x22, 0x5c};
+    QRadialGradient fill;
+    // A soft gloss over the upper half.
+    QRectF gloss;
+    QLinearGradient shine;
+    QPainterPath mark;
+    QPointF shadowOffset;
+    QColor shadowColour{0x04, 0x1c, 0x4e, 140};
+};
 
+Sign sign(QSizeF size)
+{
+    Sign s;
     const qreal w = size.width();
     const qreal h = size.height();
-    const qreal edge = qMax(1.0, h / 30.0);
-    const QRectF disc(edge / 2, edge / 2, w - edge, h - edge);
+    s.edge = qMax(1.0, h / 30.0);
+    s.disc = QRectF(s.edge / 2, s.edge / 2, w - s.edge, h - s.edge);
 
-    QRadialGradient fill(disc.center() - QPointF(w * 0.18, h * 0.2), w * 0.75);
-    fill.setColorAt(0.0, QColor(0x8c, 0xc4, 0xff));
-    fill.setColorAt(0.45, QColor(0x1f, 0x6f, 0xd8));
-    fill.setColorAt(1.0, QColor(0x0a, 0x2f, 0x7a));
-    p.setPen(QPen(QColor(0x06, 0x22, 0x5c), edge));
-    p.setBrush(fill);
-    p.drawEllipse(disc);
+    s.fill = QRadialGradient(s.disc.center() - QPointF(w * 0.18, h * 0.2), w * 0.75);
+    s.fill.setColorAt(0.0, QColor(0x8c, 0xc4, 0xff));
+    s.fill.setColorAt(0.45, QColor(0x1f, 0x6f, 0xd8));
+    s.fill.setColorAt(1.0, QColor(0x0a, 0x2f, 0x7a));
 
-    // A soft gloss over the upper half.
-    const QRectF gloss(w * 0.2, h * 0.06, w * 0.6, h * 0.38);
-    QLinearGradient shine(gloss.topLeft(), gloss.bottomLeft());
-    shine.setColorAt(0.0, QColor(255, 255, 255, 150));
-    shine.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(shine);
-    p.drawEllipse(gloss);
+    s.gloss = QRectF(w * 0.2, h * 0.06, w * 0.6, h * 0.38);
+    s.shine = QLinearGradient(s.gloss.topLeft(), s.gloss.bottomLeft());
+    s.shine.setColorAt(0.0, QColor(255, 255, 255, 150));
+    s.shine.setColorAt(1.0, QColor(255, 255, 255, 0));
 
     // The mark as a path, so that it is centred on its ink, not on the font's line box.
     QPainterPath mark;
@@ -78,13 +84,116 @@ QImage questionMark(QSize size)
     place.translate(w / 2, h / 2 + h * 0.01);
     place.scale(scale, scale);
     place.translate(-ink.center().x(), -ink.center().y());
-    const QPainterPath placed = place.map(mark);
+    s.mark = place.map(mark);
+    s.shadowOffset = QPointF(h / 60.0 + 0.5, h / 60.0 + 0.5);
+    return s;
+}
 
-    p.setBrush(QColor(0x04, 0x1c, 0x4e, 140));
-    p.drawPath(placed.translated(h / 60.0 + 0.5, h / 60.0 + 0.5));
+QImage questionMark(QSize size)
+{
+    const Sign s = sign(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    p.setPen(QPen(s.edgeColour, s.edge));
+    p.setBrush(s.fill);
+    p.drawEllipse(s.disc);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.shine);
+    p.drawEllipse(s.gloss);
+
+    p.setBrush(s.shadowColour);
+    p.drawPath(s.mark.translated(s.shadowOffset));
     p.setBrush(Qt::white);
-    p.drawPath(placed);
+    p.drawPath(s.mark);
     return image;
+}
+
+QString number(qreal value)
+{
+    return QString::number(value, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString svgColour(const QColor& colour)
+{
+    return colour.name(QColor::HexRgb);
+}
+
+QString svgStops(const QGradient& gradient)
+{
+    QString stops;
+    for (const QGradientStop& stop : gradient.stops()) {
+        stops +=
+            QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\" stop-opacity=\"%3\"/>\n")
+                .arg(number(stop.first), svgColour(stop.second), number(stop.second.alphaF()));
+    }
+    return stops;
+}
+
+QString svgPath(const QPainterPath& path)
+{
+    QString data;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QString point = number(e.x) + u',' + number(e.y);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            data += u'M' + point;
+            break;
+        case QPainterPath::LineToElement:
+            data += u'L' + point;
+            break;
+        case QPainterPath::CurveToElement:
+            data += u'C' + point;
+            break;
+        case QPainterPath::CurveToDataElement:
+            data += u' ' + point;
+            break;
+        }
+    }
+    return data;
+}
+
+// The sign as a scalable icon of the given nominal size, from the same shapes as the pictures.
+QByteArray questionMarkSvg(int size)
+{
+    const Sign s = sign(QSizeF(size, size));
+    const QString fillRule = s.mark.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero")
+                                                                  : QStringLiteral("evenodd");
+    QString svg;
+    svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                          "viewBox=\"0 0 %1 %1\">\n  <defs>\n")
+               .arg(size);
+    svg +=
+        QStringLiteral("    <radialGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" "
+                       "cx=\"%1\" cy=\"%2\" r=\"%3\">\n")
+            .arg(number(s.fill.center().x()), number(s.fill.center().y()), number(s.fill.radius()));
+    svg += svgStops(s.fill) + QStringLiteral("    </radialGradient>\n");
+    svg += QStringLiteral("    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" "
+                          "x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\">\n")
+               .arg(number(s.shine.start().x()), number(s.shine.start().y()),
+                    number(s.shine.finalStop().x()), number(s.shine.finalStop().y()));
+    svg += svgStops(s.shine) + QStringLiteral("    </linearGradient>\n  </defs>\n");
+    svg += QStringLiteral("  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"url(#fill)\" "
+                          "stroke=\"%5\" stroke-width=\"%6\"/>\n")
+               .arg(number(s.disc.center().x()), number(s.disc.center().y()),
+                    number(s.disc.width() / 2), number(s.disc.height() / 2),
+                    svgColour(s.edgeColour), number(s.edge));
+    svg += QStringLiteral("  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" "
+                          "fill=\"url(#shine)\"/>\n")
+               .arg(number(s.gloss.center().x()), number(s.gloss.center().y()),
+                    number(s.gloss.width() / 2), number(s.gloss.height() / 2));
+    svg += QStringLiteral("  <path fill=\"%1\" fill-opacity=\"%2\" fill-rule=\"%3\" d=\"%4\"/>\n")
+               .arg(svgColour(s.shadowColour), number(s.shadowColour.alphaF()), fillRule,
+                    svgPath(s.mark.translated(s.shadowOffset)));
+    svg += QStringLiteral("  <path fill=\"#ffffff\" fill-rule=\"%1\" d=\"%2\"/>\n</svg>\n")
+               .arg(fillRule, svgPath(s.mark));
+    return svg.toUtf8();
 }
 
 void drawBevel(QPainter& p, const QRect& r, bool sunken)
@@ -251,10 +360,12 @@ QStringList requestBody()
     };
 }
 
-bool save(const QImage& image, const QDir& dir, const QString& name, const char* format)
+// quality as QImage::save takes it; the pictures are kept as they were first written.
+bool save(const QImage& image, const QDir& dir, const QString& name, const char* format,
+          int quality = 92)
 {
     const QString path = dir.filePath(name);
-    if (!image.save(path, format, 92)) {
+    if (!image.save(path, format, quality)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -262,13 +373,35 @@ bool save(const QImage& image, const QDir& dir, const QString& name, const char*
     return true;
 }
 
+// The program's icon: the sign at the sizes of the hicolor theme, in folders named as there,
+// and scalable.
+bool saveIcons(const QDir& dir)
+{
+    const QString name = QStringLiteral("net.wscliente.WsCliente");
+    bool ok = true;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1x%1").arg(size);
+        dir.mkpath(folder);
+        const QDir sized(dir.filePath(folder));
+        ok = save(questionMark({size, size}), sized, name + u".png"_qs, "PNG", -1) && ok;
+    }
+    dir.mkpath(QStringLiteral("scalable"));
+    QFile svg(dir.filePath(QStringLiteral("scalable/") + name + u".svg"_qs));
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(questionMarkSvg(256)) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(svg.fileName()));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_pictures OUTPUT-FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: draw_pictures PICTURES-FOLDER [ICONS-FOLDER]\n");
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -289,5 +422,8 @@ int main(int argc, char* argv[])
     ok = save(soapSection({739, 306}, whole, bodyStart, int(whole.size()) - 1), dir,
               QStringLiteral("help_xml_request.jpg"), "JPG") &&
          ok;
+    if (argc == 3) {
+        ok = saveIcons(QDir(QString::fromLocal8Bit(argv[2]))) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,13 +1,128 @@
 #include "response_decoding.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
+#include <QtEndian>
+#include <memory>
 #include <optional>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 namespace {
 
-// The body is decoded in one go: a sequence cut short at its end becomes U+FFFD instead of
-// waiting, unseen, for bytes that never come.
-constexpr auto wholeBody = QStringConverter::Flag::Stateless;
+// The body is decoded in one piece, so the decoder keeps no state: an incomplete sequence at
+// the end becomes U+FFFD instead of waiting, unseen, for bytes that never come.
+constexpr QStringConverter::Flags wholeBody = QStringConverter::Flag::Stateless;
+
+bool isUtf32(QStringConverter::Encoding encoding)
+{
+    return encoding == QStringConverter::Utf32 || encoding == QStringConverter::Utf32LE ||
+           encoding == QStringConverter::Utf32BE;
+}
+
+// UTF-32, read here: Qt's decoder turns a unit beyond U+10FFFF into two wrong characters and
+// lets surrogate code points through. A leading byte-order mark is skipped; without one, "UTF-32"
+// is read in the machine's byte order, as Qt reads it.
+QString decodeUtf32(QStringConverter::Encoding encoding, QByteArrayView body)
+{
+    bool bigEndian =
+        encoding == QStringConverter::Utf32BE ||
+        (encoding == QStringConverter::Utf32 && QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    if (encoding == QStringConverter::Utf32 && body.size() >= 4) {
+        if (body.startsWith(QByteArrayView("\xff\xfe\0\0", 4))) {
+            bigEndian = false;
+        } else if (body.startsWith(QByteArrayView("\0\0\xfe\xff", 4))) {
+            bigEndian = true;
+        }
+    }
+    QString text;
+    text.reserve(body.size() / 4 + 1);
+    for (qsizetype at = 0; at + 4 <= body.size(); at += 4) {
+        const auto* bytes = reinterpret_cast<const uchar*>(body.data() + at);
+        const char32_t unit =
+            bigEndian ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes);
+        if (at == 0 && unit == 0xfeff) {
+            continue;
+        }
+        if (unit > 0x10ffff || (unit >= 0xd800 && unit <= 0xdfff)) {
+            text += QChar::ReplacementCharacter;
+        } else {
+            text += QChar::fromUcs4(unit);
+        }
+    }
+    if (body.size() % 4 != 0) {
+        text += QChar::ReplacementCharacter; // a last unit cut off
+    }
+    return text;
+}
+
+// Qt's own decoders (UTF-8, UTF-16 and Latin-1). Its UTF-16 decoder drops an incomplete last
+// unit when that is all there is, so whole units go to it and the rest is marked here.
+QString decodeBuiltIn(QStringConverter::Encoding encoding, QByteArrayView body)
+{
+    if (isUtf32(encoding)) {
+        return decodeUtf32(encoding, body);
+    }
+    const bool utf16 = encoding == QStringConverter::Utf16 ||
+                       encoding == QStringConverter::Utf16LE ||
+                       encoding == QStringConverter::Utf16BE;
+    const qsizetype rest = utf16 ? body.size() % 2 : 0;
+    QString text = QStringDecoder(encoding, wholeBody).decode(body.chopped(rest));
+    if (rest != 0) {
+        text += QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Every byte sequence that is malformed, unassigned or cut off at the end becomes U+FFFD. (Left
+// to itself ICU writes U+001A for many legacy charsets, which reads like a control character.)
+void toReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                            UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+        *error = U_ZERO_ERROR;
+        const UChar replacement = 0xFFFD;
+        ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
+    }
+}
+
+struct ConverterDeleter {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The other charsets, through ICU directly: Qt's way to them never flushes the converter, so
+// a character cut off at the end of the body would vanish without a trace.
+std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterDeleter> converter(ucnv_open(name.constData(), &error));
+    if (U_FAILURE(error) || !converter) {
+        return std::nullopt;
+    }
+    ucnv_setToUCallBack(converter.get(), toReplacementCharacter, nullptr, nullptr, nullptr, &error);
+    QString text(body.size() + 16, Qt::Uninitialized);
+    const char* source = body.data();
+    const char* const sourceEnd = body.data() + body.size();
+    qsizetype written = 0;
+    for (;;) {
+        error = U_ZERO_ERROR;
+        UChar* const begin = reinterpret_cast<UChar*>(text.data()) + written;
+        UChar* target = begin;
+        ucnv_toUnicode(converter.get(), &target,
+                       reinterpret_cast<UChar*>(text.data()) + text.size(), &source, sourceEnd,
+                       nullptr, true, &error);
+        written += target - begin;
+        if (error != U_BUFFER_OVERFLOW_ERROR) {
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    if (U_FAILURE(error)) {
+        return std::nullopt;
+    }
+    text.truncate(written);
+    return text;
+}
 
 bool isSpace(char c)
 {
@@ -28,13 +143,13 @@ QByteArrayView trimmed(QByteArrayView text)
 std::optional<QString> decodeWith(QByteArrayView name, QByteArrayView body)
 {
     if (name.isEmpty()) {
-        return std::nullopt;
+        return std::nullopt; // no name here: try the next source of the encoding
     }
-    QStringDecoder decoder(name.toByteArray().constData(), wholeBody);
-    if (!decoder.isValid()) {
-        return std::nullopt; // an unknown name: try the next source of the encoding
+    const QByteArray terminated = name.toByteArray();
+    if (const auto encoding = QStringConverter::encodingForName(terminated.constData())) {
+        return decodeBuiltIn(*encoding, body);
     }
-    return decoder.decode(body);
+    return decodeWithIcu(terminated, body); // nullopt for an unknown name
 }
 
 } // namespace
@@ -101,7 +216,7 @@ QByteArray xmlDeclarationEncoding(QByteArrayView body)
 QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
 {
     if (const auto bom = QStringConverter::encodingForData(body)) {
-        return QStringDecoder(*bom, wholeBody).decode(body);
+        return decodeBuiltIn(*bom, body);
     }
     if (auto text = decodeWith(charsetOf(contentType), body)) {
         return *std::move(text);
@@ -109,5 +224,5 @@ QString decodeResponse(QByteArrayView body, QByteArrayView contentType)
     if (auto text = decodeWith(xmlDeclarationEncoding(body), body)) {
         return *std::move(text);
     }
-    return QStringDecoder(QStringConverter::Utf8, wholeBody).decode(body);
+    return decodeBuiltIn(QStringConverter::Utf8, body);
 }

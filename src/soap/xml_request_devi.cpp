@@ -57,15 +57,7 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
             m_window.setTxtWsResponse(response);
         }
 
-        QString joined;
-        if (!fields.isEmpty()) {
-            // What buscarXML gives field by field, found in one pass over the response.
-            joined = findElementTexts(fields.split(u','), response).join(u',');
-        }
-        if (!joined.isEmpty()) {
-            return joined;
-        }
-        return fallbackCut(response);
+        return resultOf(fields, response);
     } catch (const Failure& failure) {
         return errorText(failure);
     } catch (const std::bad_alloc&) {
@@ -90,6 +82,19 @@ QString XMLRequestDevi::buscarXML(QString tag, QString xml)
         return QStringLiteral("N/A");
     }
     return xml.mid(start, b - start);
+}
+
+QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
+{
+    QString joined;
+    if (!fields.isEmpty()) {
+        // What buscarXML gives field by field, found in one pass over the response.
+        joined = findElementTexts(fields.split(u','), response).join(u',');
+    }
+    if (!joined.isEmpty()) {
+        return joined;
+    }
+    return fallbackCut(response);
 }
 
 QString XMLRequestDevi::fallbackCut(const QString& response)

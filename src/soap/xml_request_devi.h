@@ -19,6 +19,10 @@ public:
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
 
+    // The result taken from a response: the fields' texts joined by ",", or when that is
+    // empty the fallback cut.
+    static QString resultOf(const QString& fields, const QString& response);
+
     // The text after the first "Result>" up to the next "</", or the empty text.
     static QString fallbackCut(const QString& response);
 

@@ -48,11 +48,13 @@ ControlSpec pushButton(QString name, Twips::Rect place, QString caption, int foc
 }
 
 ControlSpec pictureButton(QString name, Twips::Rect place, QString picture, int focusOrder,
-                          QString accessibleName, QString pressedPicture, QString disabledPicture)
+                          QString accessibleName, QString largerPicture, QString pressedPicture,
+                          QString disabledPicture)
 {
     ControlSpec spec =
         row(std::move(name), ControlKind::PictureButton, place, std::move(picture), focusOrder);
     spec.accessibleName = std::move(accessibleName);
+    spec.largerPicture = std::move(largerPicture);
     spec.pressedPicture = std::move(pressedPicture);
     spec.disabledPicture = std::move(disabledPicture);
     return spec;

@@ -32,6 +32,8 @@ struct ControlSpec {
     // For picture buttons: the pictures of the pressed and the disabled state, if any.
     QString pressedPicture;
     QString disabledPicture;
+    // For picture buttons: a larger rendering of the picture, drawn from on denser screens.
+    QString largerPicture;
 };
 
 // Rows of a window's table, one maker for each kind, with the columns in the table's order.
@@ -45,8 +47,8 @@ ControlSpec checkBox(QString name, Twips::Rect place, QString caption, bool chec
                      int focusOrder);
 ControlSpec pushButton(QString name, Twips::Rect place, QString caption, int focusOrder);
 ControlSpec pictureButton(QString name, Twips::Rect place, QString picture, int focusOrder,
-                          QString accessibleName, QString pressedPicture = {},
-                          QString disabledPicture = {});
+                          QString accessibleName, QString largerPicture = {},
+                          QString pressedPicture = {}, QString disabledPicture = {});
 ControlSpec pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
 
 } // namespace Control

@@ -1,5 +1,7 @@
 #include "picture_button.h"
 
+#include "sharp_picture.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -10,7 +12,14 @@ PictureButton::PictureButton(QPixmap picture, QPixmap pressedPicture, QPixmap di
 {
 }
 
-const QPixmap& PictureButton::currentPicture() const
+void PictureButton::setLargerPicture(QPixmap larger)
+{
+    m_largerPicture = std::move(larger);
+    m_sharpRatio = 0;
+    update();
+}
+
+QPixmap PictureButton::currentPicture() const
 {
     if (!isEnabled() && !m_disabledPicture.isNull()) {
         return m_disabledPicture;
@@ -18,7 +27,12 @@ const QPixmap& PictureButton::currentPicture() const
     if (isDown() && !m_pressedPicture.isNull()) {
         return m_pressedPicture;
     }
-    return m_picture;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != m_sharpRatio) {
+        m_sharpPicture = sharpPicture(m_picture, m_largerPicture, ratio);
+        m_sharpRatio = ratio;
+    }
+    return m_sharpPicture;
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
@@ -30,7 +44,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
-    const QPixmap& picture = currentPicture();
+    const QPixmap picture = currentPicture();
     // Inside the button's border; the style's contents rectangle would cut the picture.
     const QRect inside = rect().adjusted(2, 2, -2, -2);
     const QSize size = picture.deviceIndependentSize().toSize();

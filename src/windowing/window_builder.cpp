@@ -44,9 +44,14 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent)
     }
     case ControlKind::PushButton:
         return new QPushButton(spec.content, parent);
-    case ControlKind::PictureButton:
-        return new PictureButton(QPixmap(spec.content), QPixmap(spec.pressedPicture),
-                                 QPixmap(spec.disabledPicture), parent);
+    case ControlKind::PictureButton: {
+        auto* button = new PictureButton(QPixmap(spec.content), QPixmap(spec.pressedPicture),
+                                         QPixmap(spec.disabledPicture), parent);
+        if (!spec.largerPicture.isEmpty()) {
+            button->setLargerPicture(QPixmap(spec.largerPicture));
+        }
+        return button;
+    }
     case ControlKind::PictureFrame: {
         // Shown unscaled from the top left corner, as the picture is.
         auto* frame = new QLabel(parent);

@@ -1,0 +1,163 @@
+// Request preparation with any template and any Input Values: the parameter values, the
+// structure check, the numbering of "string" and the substitution of the values.
+#include "fuzz_text.h"
+#include "main_window/main_window_fields.h"
+#include "main_window/request_path.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString word = QStringLiteral("string");
+const QString token = QStringLiteral("@Parametro");
+
+// The structure check counted in 1-based positions, the way a user counts characters.
+bool structureByPositions(const QString& t)
+{
+    const qsizetype position = t.indexOf(u"<?xml") + 1;
+    return position >= 1 && position <= 6 && t.indexOf(u"<soap:Envelope") + 1 > 0 &&
+           t.indexOf(u"<soap:Body>") + 1 > 0;
+}
+
+// The numbering step by step: a counter over the length taken at the start, one replacement
+// of the first remaining "string" per step, 6 more on the counter for each.
+QString numberingStepByStep(QString t)
+{
+    const qsizetype length = t.size();
+    qint64 n = 1;
+    for (qsizetype c = 1; c <= length; ++c) {
+        const qsizetype p = t.indexOf(word);
+        if (p >= 0) {
+            t = t.left(p) + token + QString::number(n) + t.mid(p + 6);
+            ++n;
+            c += 6;
+        }
+    }
+    return t;
+}
+
+// Whether placeholder k (the token and k, no further digit) stands in text.
+bool holdsPlaceholder(const QString& text, qsizetype k)
+{
+    const QString placeholder = token + QString::number(k);
+    for (qsizetype at = text.indexOf(placeholder); at >= 0;
+         at = text.indexOf(placeholder, at + 1)) {
+        const qsizetype end = at + placeholder.size();
+        if (end >= text.size() || text[end] < u'0' || text[end] > u'9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value that can add no character to a placeholder, so it cannot make a new one.
+bool isInert(const QString& value)
+{
+    if (value.isEmpty()) {
+        return false; // an empty value joins the texts on both sides
+    }
+    for (const QChar c : value) {
+        if ((c >= u'0' && c <= u'9') || QStringView(u"@Parametro").contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Fields : public MainWindowFields {
+public:
+    QString criterios;
+    QString xmlSoap;
+    QString result;
+    QStringList messages;
+    bool stringInputs = true;
+
+    QString txtUrl() const override { return {}; }
+    QString txtSoapAction() const override { return QStringLiteral("a"); }
+    QString txtCampos() const override { return {}; }
+    QString txtCriterios() const override { return criterios; }
+    QString txtXmlSoap() const override { return xmlSoap; }
+    bool chkString() const override { return stringInputs; }
+    void setTxtXmlSoap(const QString& text) override { xmlSoap = text; }
+    void setTxtWsResponse(const QString&) override {}
+    void setTxtResult(const QString& text) override { result = text; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const bool stringInputs = input.ConsumeBool();
+    const QString inputValues = textOf(nextPart(input));
+    const QString request = textOf(lastPart(input));
+
+    // Parameter values: the comma list, nothing trimmed or lost.
+    const QStringList values = RequestPath::parameterValues(inputValues);
+    FUZZ_CHECK(values.join(u',') == inputValues);
+    FUZZ_CHECK(values.size() == (inputValues.isEmpty() ? 0 : inputValues.count(u',') + 1));
+
+    FUZZ_CHECK(RequestPath::structureIsCorrect(request) == structureByPositions(request));
+
+    // Numbering replaces the first ceil(L / 7) occurrences of "string", in order.
+    const QString numbered = RequestPath::numberPlaceholders(request);
+    const qsizetype occurrences = request.count(word);
+    const qsizetype reach = (request.size() + 6) / 7;
+    const qsizetype replaced = qMin(occurrences, reach);
+    FUZZ_CHECK(numbered.count(word) == occurrences - replaced);
+    if (occurrences <= reach) {
+        FUZZ_CHECK(!numbered.contains(word));
+    }
+    for (qsizetype k = 1; k <= replaced && k <= 64; ++k) {
+        FUZZ_CHECK(numbered.contains(token + QString::number(k)));
+    }
+    if (request.size() <= 4096) {
+        FUZZ_CHECK(numbered == numberingStepByStep(request));
+    }
+
+    // Substitution: each value into the placeholder of its own number only.
+    const QString filled = RequestPath::substituteValues(numbered, values);
+    QString expected = numbered;
+    for (qsizetype k = 0; k < values.size() && k < 64; ++k) {
+        const QRegularExpression placeholder(QRegularExpression::escape(token) +
+                                             QString::number(k + 1) + QStringLiteral("(?![0-9])"));
+        QString next;
+        qsizetype copied = 0;
+        for (auto it = placeholder.globalMatch(expected); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            next += QStringView(expected).sliced(copied, match.capturedStart() - copied);
+            next += values[k];
+            copied = match.capturedEnd();
+        }
+        next += QStringView(expected).sliced(copied);
+        expected = next;
+    }
+    if (values.size() <= 64) {
+        FUZZ_CHECK(filled == expected);
+    }
+    if (std::all_of(values.cbegin(), values.cend(), isInert)) {
+        for (qsizetype k = 1; k <= values.size(); ++k) {
+            FUZZ_CHECK(!holdsPlaceholder(filled, k));
+        }
+    }
+
+    // The press up to the required texts (the URL is empty, so nothing is sent): the box keeps
+    // the numbered and filled request, or the whole template when the structure is wrong.
+    Fields fields;
+    fields.criterios = inputValues;
+    fields.xmlSoap = request;
+    fields.stringInputs = stringInputs;
+    RequestPath::cmdRequestClick(fields,
+                                 [&fields](const QString& m) { fields.messages.append(m); });
+    if (RequestPath::structureIsCorrect(request)) {
+        FUZZ_CHECK(fields.messages == QStringList{RequestPath::requiredMessage});
+        FUZZ_CHECK(fields.xmlSoap ==
+                   RequestPath::substituteValues(stringInputs ? numbered : request, values));
+        FUZZ_CHECK(fields.result.isEmpty());
+    } else {
+        FUZZ_CHECK(fields.messages.isEmpty());
+        FUZZ_CHECK(fields.xmlSoap == request);
+        FUZZ_CHECK(fields.result == RequestPath::structureMessage);
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A request template as a description page shows it, and the answer of its service.
+namespace SoapFixtures {
+
+inline const QString request = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
+    "  <soap:Body>\r\n"
+    "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
+    "  </soap:Body>\r\n"
+    "</soap:Envelope>");
+
+inline const QByteArray answer =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
+    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
+    "</soap:Envelope>";
+
+} // namespace SoapFixtures
