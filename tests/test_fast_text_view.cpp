@@ -235,6 +235,19 @@ void FastTextViewTest::sameAsQtsBox_data()
     row("double click at a word's start", words, {u"dclick:13"_qs});
     row("double click then type", words, {u"dclick:1"_qs, u"type:w"_qs});
     row("triple click selects the line", words, {u"tclick:27"_qs});
+    row("triple click on the last line", words, {u"tclick:42"_qs});
+    row("shift ctrl end from the middle", words, {u"click:9"_qs, u"key:Ctrl+Shift+End"_qs});
+    row("page up at the top", lines, {u"key:Right"_qs, u"key:PgUp"_qs});
+    row("cut with nothing selected", words, {u"click:3"_qs, u"key:Ctrl+X"_qs});
+    row("typing after a shift-selection backwards", words,
+        {u"click:12"_qs, u"key:Shift+Left"_qs, u"key:Shift+Left"_qs, u"type:Z"_qs});
+    row("undo a cut", words, {u"key:Shift+End"_qs, u"key:Ctrl+X"_qs, u"key:Ctrl+Z"_qs});
+    row("redo a delete", words,
+        {u"click:5"_qs, u"key:Delete"_qs, u"key:Ctrl+Z"_qs, u"key:Ctrl+Shift+Z"_qs});
+    row("down in a wrapped paragraph",
+        u"alpha beta gamma delta epsilon zeta eta theta iota "
+        "kappa lambda mu nu xi omicron pi rho sigma tau"_qs,
+        {u"key:Right"_qs, u"key:Down"_qs, u"key:Down"_qs, u"key:End"_qs, u"key:Up"_qs});
     row("lf line breaks", u"ab\ncd\nef"_qs,
         {u"key:Down"_qs, u"key:End"_qs, u"key:Right"_qs, u"type:x"_qs, u"key:Backspace"_qs,
          u"key:Backspace"_qs});

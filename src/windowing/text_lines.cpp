@@ -132,6 +132,16 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
     }
 
     const qsizetype delta = with.size() - length;
+    if (!structural) {
+        // No break comes or goes: the paragraphs after the edit only move.
+        auto after = std::upper_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(), position);
+        for (; after != m_paragraphStarts.end(); ++after) {
+            *after += delta;
+        }
+        m_text.replace(position, length, with.toString());
+        return;
+    }
+    // Starts that the edit may make or unmake are found again around it.
     auto first = std::lower_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(),
                                   std::max<qsizetype>(position, 1));
     auto last = std::upper_bound(first, m_paragraphStarts.end(), position + length + 1);
@@ -143,12 +153,10 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
     m_text.replace(position, length, with.toString());
 
     std::vector<qsizetype> added;
-    if (structural) {
-        findParagraphStarts(m_text, 0, position - 2, position + with.size(), added);
-        std::erase_if(added, [&](qsizetype s) {
-            return s < std::max<qsizetype>(position, 1) || s > position + with.size() + 1;
-        });
-    }
+    findParagraphStarts(m_text, 0, position - 2, position + with.size(), added);
+    std::erase_if(added, [&](qsizetype s) {
+        return s < std::max<qsizetype>(position, 1) || s > position + with.size() + 1;
+    });
     m_paragraphStarts.insert(at, added.begin(), added.end());
 }
 
