@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -127,6 +128,8 @@ class FastTextViewTest : public QObject {
 private Q_SLOTS:
     void sameAsQtsBox_data();
     void sameAsQtsBox();
+    void sameAsQtsBoxOnRandomKeys_data();
+    void sameAsQtsBoxOnRandomKeys();
     void setText_readsBackExactly_data();
     void setText_readsBackExactly();
     void primarySelection_sameAsQtsBox();
@@ -266,6 +269,55 @@ void FastTextViewTest::sameAsQtsBox()
         QCOMPARE(withLf(viewText), pair.oracle->toPlainText());
         QCOMPARE(logicalPosition(viewText, pair.view->cursorPosition()), oracle.position());
         QCOMPARE(logicalPosition(viewText, pair.view->anchorPosition()), oracle.anchor());
+    }
+}
+
+void FastTextViewTest::sameAsQtsBoxOnRandomKeys_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // Keys whose outcome does not hang on where lines wrap, in random order.
+    const QStringList moves{
+        u"key:Left"_qs,      u"key:Right"_qs,          u"key:Home"_qs,       u"key:End"_qs,
+        u"key:Up"_qs,        u"key:Down"_qs,           u"key:Shift+Left"_qs, u"key:Shift+Right"_qs,
+        u"key:Ctrl+Left"_qs, u"key:Ctrl+Right"_qs,     u"key:Shift+End"_qs,  u"key:Shift+Home"_qs,
+        u"key:Ctrl+End"_qs,  u"key:Ctrl+Shift+Left"_qs};
+    const QStringList typing{u"type:a"_qs, u"type: "_qs, u"type:."_qs, u"key:Return"_qs};
+    const QStringList removing{u"key:Backspace"_qs, u"key:Delete"_qs, u"key:Ctrl+Backspace"_qs,
+                               u"key:Ctrl+Delete"_qs};
+    const QStringList undoing{u"key:Ctrl+Z"_qs, u"key:Ctrl+Shift+Z"_qs};
+    QTest::newRow("moving, typing and removing") << moves + typing + removing;
+    // Undo without removals and line breaks. Qt makes one undo step of removals only where the
+    // removed characters lie side by side in its document's inner buffer, where typed text goes
+    // to the end, and after a line break its history can hold a step that only puts the caret
+    // back; the view makes one step of removals side by side in the text, and each of its steps
+    // changes the text.
+    const QStringList characters{u"type:a"_qs, u"type: "_qs, u"type:."_qs};
+    QTest::newRow("moving, typing, undo and redo") << moves + characters + undoing;
+}
+
+void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
+{
+    QFETCH(QStringList, steps);
+    QRandomGenerator random(77);
+    Pair pair{QString()};
+    for (int sequence = 0; sequence < 300; ++sequence) {
+        const QString start = u"ab, cd.ef\r\n(gh) ij"_qs;
+        pair.oracle->setPlainText(withLf(start));
+        pair.view->setText(start);
+        QStringList done;
+        for (int i = 0; i < 15; ++i) {
+            const QString step = steps[qsizetype(random.bounded(int(steps.size())))];
+            done.append(step);
+            pair.apply(step);
+            const QString viewText = pair.view->text();
+            const QTextCursor oracle = pair.oracle->textCursor();
+            const QByteArray what = done.join(u' ').toUtf8();
+            QVERIFY2(withLf(viewText) == pair.oracle->toPlainText(), what.constData());
+            QVERIFY2(logicalPosition(viewText, pair.view->cursorPosition()) == oracle.position(),
+                     what.constData());
+            QVERIFY2(logicalPosition(viewText, pair.view->anchorPosition()) == oracle.anchor(),
+                     what.constData());
+        }
     }
 }
 

@@ -22,8 +22,17 @@ public:
     void close() { m_open = false; }
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < m_steps.size(); }
-    const TextEdit& undo() { return m_steps[--m_done]; }
-    const TextEdit& redo() { return m_steps[m_done++]; }
+    const TextEdit& undo()
+    {
+        m_open = false;
+        return m_steps[--m_done];
+    }
+    // A step made again takes in what is typed next to it, as if it had just been typed.
+    const TextEdit& redo()
+    {
+        m_open = m_steps[m_done].kind != TextEdit::Kind::Other;
+        return m_steps[m_done++];
+    }
 
 private:
     std::vector<TextEdit> m_steps;

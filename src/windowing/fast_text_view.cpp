@@ -685,6 +685,7 @@ void FastTextView::insertTyped(const QString& typed, TextEdit::Kind kind)
 
 void FastTextView::removeOrSelection(Move move)
 {
+    m_desiredX = -1; // even when there is nothing to remove, as in Qt's box
     if (hasSelection()) {
         m_history.close();
         edit(std::min(m_cursor, m_anchor), std::max(m_cursor, m_anchor), QString(),
@@ -737,7 +738,6 @@ void FastTextView::redo()
     const qsizetype oldCursor = m_cursor;
     const qsizetype oldAnchor = m_anchor;
     apply(step.position, step.removed.size(), step.inserted);
-    m_history.close();
     m_cursor = m_anchor = step.position + step.inserted.size();
     m_desiredX = -1;
     ensureCursorVisible();
