@@ -29,7 +29,7 @@ qint32 toFixed(qreal advance)
 
 } // namespace
 
-TextLines::TextLines() : m_metrics(m_font), m_advances(0x10000, -1)
+TextLines::TextLines() : m_metrics(m_font)
 {
     setFont(m_font);
 }
@@ -38,7 +38,7 @@ void TextLines::setFont(const QFont& font)
 {
     m_font = font;
     m_metrics = QFontMetricsF(font);
-    std::fill(m_advances.begin(), m_advances.end(), -1);
+    m_advances.clear(); // made when first needed, like the rest
     // Measured when first needed: a box that is never filled costs nothing at start-up.
     for (char16_t unit = 0; unit < 128; ++unit) {
         m_ascii[unit] = isBlank(unit) && unit != u' ' ? blankMark : unknownMark;
@@ -183,6 +183,9 @@ qsizetype TextLines::paragraphEnd(qsizetype index) const
 
 qint32 TextLines::unitAdvance(char16_t unit) const
 {
+    if (m_advances.empty()) {
+        m_advances.assign(0x10000, -1);
+    }
     qint32& known = m_advances[unit];
     if (known < 0) {
         // Alone and in a run of its own kind a character may measure differently (shaping
