@@ -9,7 +9,6 @@ int main(int argc, char* argv[])
     // ends with the last window.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    frmMain window;
-    window.start();
+    const std::unique_ptr<frmMain> window = frmMain::start();
     return QApplication::exec();
 }

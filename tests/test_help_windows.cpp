@@ -52,9 +52,8 @@ private:
 
 void HelpWindowsTest::init()
 {
-    m_window = std::make_unique<frmMain>();
     const ModalCloser closer;
-    m_window->start();
+    m_window = frmMain::start();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 

@@ -85,9 +85,8 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::init()
 {
-    m_window = std::make_unique<frmMain>();
     const ModalCloser closer;
-    m_window->start();
+    m_window = frmMain::start();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
@@ -98,9 +97,9 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::start_greetsBeforeShowingTheWindow()
 {
-    frmMain window;
-    const ModalCloser closer(&window);
-    window.start();
+    m_window.reset(); // the fixture's window
+    const ModalCloser closer;
+    const std::unique_ptr<frmMain> window = frmMain::start();
 
     QCOMPARE(closer.seen().size(), 1);
     const ModalCloser::Seen& greeting = closer.seen().first();
@@ -109,8 +108,8 @@ void MainWindowTest::start_greetsBeforeShowingTheWindow()
     QCOMPARE(greeting.buttons.size(), 1);
     QCOMPARE(QString(greeting.buttons.first()).remove(u'&'), u"OK"_qs);
     QVERIFY(greeting.modal);
-    QVERIFY(!greeting.watchedVisible);
-    QVERIFY(window.isVisible());
+    QCOMPARE(greeting.otherWindowsVisible, 0);
+    QVERIFY(window->isVisible());
 }
 
 void MainWindowTest::window_hasCaptionAndClientArea()

@@ -42,10 +42,12 @@ frmMain::frmMain(QWidget* parent)
 
 frmMain::~frmMain() = default;
 
-void frmMain::start()
+std::unique_ptr<frmMain> frmMain::start()
 {
     messageBox(greeting);
-    show();
+    auto window = std::make_unique<frmMain>();
+    window->show();
+    return window;
 }
 
 void frmMain::cmdRequestClick()

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -25,8 +26,9 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Greets the user with a modal message box and shows the window once it is closed.
-    void start();
+    // Greets the user with a modal message box, then builds the window and shows it. Building it
+    // after the greeting lets the greeting show sooner; nobody sees the difference otherwise.
+    static std::unique_ptr<frmMain> start();
 
     QString txtUrl() const override;
     QString txtSoapAction() const override;

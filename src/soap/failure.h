@@ -18,6 +18,7 @@ inline constexpr int ResponseTooLarge = 1004;
 inline constexpr int ControlCharacter = 1005;
 inline constexpr int SchemeNotAllowed = 1006;
 inline constexpr int OutOfMemory = 1007;
+inline constexpr int CurlNotLoaded = 1008;
 } // namespace FailureCode
 
 QString errorText(const Failure& failure);

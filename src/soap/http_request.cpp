@@ -1,5 +1,6 @@
 #include "http_request.h"
 
+#include "curl_library.h"
 #include "input_blocker.h"
 #include "response_decoding.h"
 
@@ -11,12 +12,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool holdsControlCharacter(const QString& text)
 {
@@ -79,13 +74,13 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curlLibrary().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curlLibrary().multi_cleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curlLibrary().slist_free_all(list); }
 };
 
 QString seconds(std::chrono::milliseconds bound)
@@ -95,10 +90,7 @@ QString seconds(std::chrono::milliseconds bound)
 
 } // namespace
 
-HttpRequest::HttpRequest(HttpBounds bounds) : m_bounds(std::move(bounds))
-{
-    initCurl();
-}
+HttpRequest::HttpRequest(HttpBounds bounds) : m_bounds(std::move(bounds)) {}
 
 void HttpRequest::open(const QString& method, const QString& url, bool async)
 {
@@ -131,15 +123,16 @@ void HttpRequest::setRequestHeader(const QString& name, const QString& value)
 
 void HttpRequest::send(const QByteArray& body)
 {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    const CurlLibrary& curl = curlLibrary();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init());
     if (!easy || !multi) {
         throw Failure{CURLE_FAILED_INIT, QStringLiteral("The HTTP request could not be created")};
     }
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
-    auto appendHeader = [&headers](const char* line) {
-        headers.reset(curl_slist_append(headers.release(), line));
+    auto appendHeader = [&headers, &curl](const char* line) {
+        headers.reset(curl.slist_append(headers.release(), line));
     };
     for (const QByteArray& header : std::as_const(m_headers)) {
         appendHeader(header.constData());
@@ -154,61 +147,61 @@ void HttpRequest::send(const QByteArray& body)
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, m_url.constData());
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl.easy_setopt(e, CURLOPT_URL, m_url.constData());
+    curl.easy_setopt(e, CURLOPT_POST, 1L);
     if (m_method != "POST") {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+        curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
     }
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(m_bounds.maxRedirects));
+    curl.easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
+    curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXREDIRS, long(m_bounds.maxRedirects));
     // 307 and 308 keep the POST anyway; 303 asks for a GET.
-    curl_easy_setopt(e, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_bounds.connect.count()));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(e, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_bounds.connect.count()));
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_bounds.caFile.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, m_bounds.caFile.toLocal8Bit().constData());
+        curl.easy_setopt(e, CURLOPT_CAINFO, m_bounds.caFile.toLocal8Bit().constData());
     }
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+    curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl.easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
-    curl_multi_add_handle(multi.get(), e);
+    curl.multi_add_handle(multi.get(), e);
     CURLcode result = CURLE_OK;
     {
         const InputBlocker blocker;
         int running = 1;
         while (running > 0) {
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            if (curl.multi_perform(multi.get(), &running) != CURLM_OK) {
                 break;
             }
             if (running > 0) {
-                curl_multi_poll(multi.get(), nullptr, 0, 10, nullptr);
+                curl.multi_poll(multi.get(), nullptr, 0, 10, nullptr);
                 if (QCoreApplication::instance() != nullptr) {
                     QCoreApplication::processEvents();
                 }
             }
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        while (CURLMsg* message = curl.multi_info_read(multi.get(), &left)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
             }
         }
     }
-    curl_multi_remove_handle(multi.get(), e);
+    curl.multi_remove_handle(multi.get(), e);
 
     if (transfer.tooLarge) {
         throw Failure{FailureCode::ResponseTooLarge,
@@ -234,10 +227,10 @@ void HttpRequest::send(const QByteArray& body)
     if (result != CURLE_OK) {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
         throw Failure{int(result),
-                      detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail};
+                      detail.isEmpty() ? QString::fromUtf8(curl.easy_strerror(result)) : detail};
     }
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     m_status = int(status);
     m_responseBody = std::move(transfer.body);
     m_contentType = std::move(transfer.contentType);

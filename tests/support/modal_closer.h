@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -19,11 +18,11 @@ public:
         QString text;
         QStringList buttons;
         bool modal = false;
-        bool watchedVisible = false; // whether the watched window was on screen meanwhile
+        int otherWindowsVisible = 0; // top-level windows on screen beside the box meanwhile
         int cursorShape = -1;        // the application's override cursor, -1 for none
     };
 
-    explicit ModalCloser(QWidget* watched = nullptr) : m_watched(watched)
+    ModalCloser()
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(5);
@@ -42,7 +41,10 @@ private:
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.modal = box->isModal();
-        seen.watchedVisible = !m_watched.isNull() && m_watched->isVisible();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QWidget* window : windows) {
+            seen.otherWindowsVisible += window != box && window->isVisible() ? 1 : 0;
+        }
         const QCursor* cursor = QApplication::overrideCursor();
         seen.cursorShape = cursor != nullptr ? int(cursor->shape()) : -1;
         const QList<QAbstractButton*> buttons = box->buttons();
@@ -57,7 +59,6 @@ private:
         }
     }
 
-    QPointer<QWidget> m_watched;
     QTimer m_timer;
     QList<Seen> m_seen;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <curl/curl.h>
+
+// libcurl's functions, from the library loaded on the first exchange rather than at start:
+// libcurl brings two dozen libraries (TLS, Kerberos, LDAP, SSH...) whose loading would
+// otherwise delay the greeting.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_cleanup) multi_cleanup;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+};
+
+// Loads and initialises libcurl once. Throws a Failure when it cannot be loaded.
+const CurlLibrary& curlLibrary();
