@@ -474,6 +474,14 @@ void registerStartUpBenchmarks()
     const std::string figure =
         "start-up: process start to greeting painted (baseline: bare Qt message box)";
     TableReporter::describe(figure, "<= 1.2 x baseline (ratio >= 0.83)");
+    // Whichever program starts first in a run is measured slower (cold caches, the processor
+    // not yet at speed): start both a few times, in turn, before measuring either.
+    if (QFile::exists(app) && QFile::exists(bare)) {
+        for (int i = 0; i < (smoke() ? 1 : 5); ++i) {
+            startUpMs(app);
+            startUpMs(bare);
+        }
+    }
     for (const bool ours : {true, false}) {
         const QString program = ours ? app : bare;
         if (!QFile::exists(program)) {
