@@ -22,30 +22,31 @@ template <typename Function> bool resolve(QLibrary& library, const char* name, F
 Loaded load()
 {
     Loaded loaded;
-    // libcurl.so.4: libcurl's ABI number, the same since 2006. The library is never unloaded.
-    auto* library = new QLibrary(QStringLiteral("curl"), 4);
-    if (!library->load()) {
-        loaded.error = library->errorString();
+    // libcurl.so.4: libcurl's ABI number, the same since 2006. The library stays loaded until
+    // the process ends, whatever becomes of this object.
+    static QLibrary library(QStringLiteral("curl"), 4);
+    if (!library.load()) {
+        loaded.error = library.errorString();
         return loaded;
     }
     CurlLibrary f{};
-    const bool all = resolve(*library, "curl_global_init", f.global_init) &&
-                     resolve(*library, "curl_easy_init", f.easy_init) &&
-                     resolve(*library, "curl_easy_cleanup", f.easy_cleanup) &&
-                     resolve(*library, "curl_easy_setopt", f.easy_setopt) &&
-                     resolve(*library, "curl_easy_getinfo", f.easy_getinfo) &&
-                     resolve(*library, "curl_easy_strerror", f.easy_strerror) &&
-                     resolve(*library, "curl_multi_init", f.multi_init) &&
-                     resolve(*library, "curl_multi_cleanup", f.multi_cleanup) &&
-                     resolve(*library, "curl_multi_add_handle", f.multi_add_handle) &&
-                     resolve(*library, "curl_multi_remove_handle", f.multi_remove_handle) &&
-                     resolve(*library, "curl_multi_perform", f.multi_perform) &&
-                     resolve(*library, "curl_multi_poll", f.multi_poll) &&
-                     resolve(*library, "curl_multi_info_read", f.multi_info_read) &&
-                     resolve(*library, "curl_slist_append", f.slist_append) &&
-                     resolve(*library, "curl_slist_free_all", f.slist_free_all);
+    const bool all = resolve(library, "curl_global_init", f.global_init) &&
+                     resolve(library, "curl_easy_init", f.easy_init) &&
+                     resolve(library, "curl_easy_cleanup", f.easy_cleanup) &&
+                     resolve(library, "curl_easy_setopt", f.easy_setopt) &&
+                     resolve(library, "curl_easy_getinfo", f.easy_getinfo) &&
+                     resolve(library, "curl_easy_strerror", f.easy_strerror) &&
+                     resolve(library, "curl_multi_init", f.multi_init) &&
+                     resolve(library, "curl_multi_cleanup", f.multi_cleanup) &&
+                     resolve(library, "curl_multi_add_handle", f.multi_add_handle) &&
+                     resolve(library, "curl_multi_remove_handle", f.multi_remove_handle) &&
+                     resolve(library, "curl_multi_perform", f.multi_perform) &&
+                     resolve(library, "curl_multi_poll", f.multi_poll) &&
+                     resolve(library, "curl_multi_info_read", f.multi_info_read) &&
+                     resolve(library, "curl_slist_append", f.slist_append) &&
+                     resolve(library, "curl_slist_free_all", f.slist_free_all);
     if (!all) {
-        loaded.error = library->errorString();
+        loaded.error = library.errorString();
         return loaded;
     }
     f.global_init(CURL_GLOBAL_DEFAULT);
