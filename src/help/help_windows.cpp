@@ -8,10 +8,10 @@ namespace HelpWindows {
 
 using namespace Control;
 
-const WindowSpec& frmUrl()
+const WindowTable& frmUrl()
 {
     // clang-format off
-    static const WindowSpec spec{
+    static const WindowTable table{
         .name = u"frmUrl"_qs,
         .caption = u"Ayuda: URL"_qs,
         .clientArea = {7755, 1695},
@@ -24,13 +24,13 @@ const WindowSpec& frmUrl()
         },
     };
     // clang-format on
-    return spec;
+    return table;
 }
 
-const WindowSpec& frmSoapAction()
+const WindowTable& frmSoapAction()
 {
     // clang-format off
-    static const WindowSpec spec{
+    static const WindowTable table{
         .name = u"frmSoapAction"_qs,
         .caption = u"AYUDA: SoapAction"_qs,
         .clientArea = {10980, 2865},
@@ -44,13 +44,13 @@ const WindowSpec& frmSoapAction()
         },
     };
     // clang-format on
-    return spec;
+    return table;
 }
 
-const WindowSpec& frmXMLPeticion()
+const WindowTable& frmXMLPeticion()
 {
     // clang-format off
-    static const WindowSpec spec{
+    static const WindowTable table{
         .name = u"frmXMLPeticion"_qs,
         .caption = u"AYUDA: XMLPeticion"_qs,
         .clientArea = {11085, 5250},
@@ -64,16 +64,16 @@ const WindowSpec& frmXMLPeticion()
         },
     };
     // clang-format on
-    return spec;
+    return table;
 }
 
 } // namespace HelpWindows
 
-void showHelpWindow(QPointer<QWidget>& slot, const WindowSpec& spec)
+void showHelpWindow(QPointer<QWidget>& slot, const WindowTable& table)
 {
-    showWindow(slot, [&spec] {
+    showWindow(slot, [&table] {
         auto* window = new QWidget;
-        buildWindow(*window, spec);
+        buildWindow(*window, table);
         return window;
     });
 }

@@ -9,11 +9,11 @@
 // pages in a browser.
 namespace HelpWindows {
 
-const WindowSpec& frmUrl();
-const WindowSpec& frmSoapAction();
-const WindowSpec& frmXMLPeticion();
+const WindowTable& frmUrl();
+const WindowTable& frmSoapAction();
+const WindowTable& frmXMLPeticion();
 
 } // namespace HelpWindows
 
-// Shows the help window of spec held in slot, modeless; creates it when there is none.
-void showHelpWindow(QPointer<QWidget>& slot, const WindowSpec& spec);
+// Shows the help window of table held in slot, modeless; creates it when there is none.
+void showHelpWindow(QPointer<QWidget>& slot, const WindowTable& table);

@@ -13,7 +13,7 @@
 const QString frmMain::greeting = QStringLiteral("Have a nice Day, Talven Mirosk From Mexico.");
 
 frmMain::frmMain(QWidget* parent)
-    : QWidget(parent), m_controls(buildWindow(*this, spec())),
+    : QWidget(parent), m_controls(buildWindow(*this, table())),
       m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_qs))),
       m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_qs))),
       m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_qs))),

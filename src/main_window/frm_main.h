@@ -21,7 +21,7 @@ public:
     static const QString greeting;
 
     // The window's controls, places in twips, initial contents and focus order.
-    static const WindowSpec& spec();
+    static const WindowTable& table();
 
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;

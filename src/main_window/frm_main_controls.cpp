@@ -5,11 +5,11 @@ namespace {
 
 using namespace Control;
 
-WindowSpec makeSpec()
+WindowTable makeTable()
 {
     // Name, place (left, top, width, height in twips), initial content, focus order.
     // clang-format off
-    return WindowSpec{
+    return WindowTable{
         .name = u"frmMain"_qs,
         .caption = u"Ws Cliente"_qs,
         .clientArea = {14070, 10815},
@@ -53,8 +53,8 @@ WindowSpec makeSpec()
 
 } // namespace
 
-const WindowSpec& frmMain::spec()
+const WindowTable& frmMain::table()
 {
-    static const WindowSpec spec = makeSpec();
-    return spec;
+    static const WindowTable table = makeTable();
+    return table;
 }

@@ -16,7 +16,7 @@ enum class ControlKind {
 };
 
 // One control of a window: what it is, where it sits and what it holds when the window opens.
-struct ControlSpec {
+struct ControlRow {
     QString name;
     ControlKind kind = ControlKind::Label;
     Twips::Rect place;
@@ -39,23 +39,21 @@ struct ControlSpec {
 // Rows of a window's table, one maker for each kind, with the columns in the table's order.
 namespace Control {
 
-ControlSpec label(QString name, Twips::Rect place, QString text, int focusOrder,
-                  QString buddy = {});
-ControlSpec lineBox(QString name, Twips::Rect place, QString text, int focusOrder);
-ControlSpec textArea(QString name, Twips::Rect place, QString text, int focusOrder);
-ControlSpec checkBox(QString name, Twips::Rect place, QString caption, bool checked,
-                     int focusOrder);
-ControlSpec pushButton(QString name, Twips::Rect place, QString caption, int focusOrder);
-ControlSpec pictureButton(QString name, Twips::Rect place, QString picture, int focusOrder,
-                          QString accessibleName, QString largerPicture = {},
-                          QString pressedPicture = {}, QString disabledPicture = {});
-ControlSpec pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
+ControlRow label(QString name, Twips::Rect place, QString text, int focusOrder, QString buddy = {});
+ControlRow lineBox(QString name, Twips::Rect place, QString text, int focusOrder);
+ControlRow textArea(QString name, Twips::Rect place, QString text, int focusOrder);
+ControlRow checkBox(QString name, Twips::Rect place, QString caption, bool checked, int focusOrder);
+ControlRow pushButton(QString name, Twips::Rect place, QString caption, int focusOrder);
+ControlRow pictureButton(QString name, Twips::Rect place, QString picture, int focusOrder,
+                         QString accessibleName, QString largerPicture = {},
+                         QString pressedPicture = {}, QString disabledPicture = {});
+ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
 
 } // namespace Control
 
-struct WindowSpec {
+struct WindowTable {
     QString name;
     QString caption;
     Twips::Size clientArea;
-    QList<ControlSpec> controls;
+    QList<ControlRow> controls;
 };

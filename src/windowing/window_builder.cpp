@@ -14,11 +14,11 @@
 
 namespace {
 
-QWidget* createControl(const ControlSpec& spec, QWidget* parent)
+QWidget* createControl(const ControlRow& control, QWidget* parent)
 {
-    switch (spec.kind) {
+    switch (control.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(spec.content, parent);
+        auto* label = new QLabel(control.content, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -28,27 +28,27 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent)
         auto* box = new QLineEdit(parent);
         // Qt's default cuts a text silently at 32,767 characters.
         box->setMaxLength(std::numeric_limits<int>::max());
-        box->setText(spec.content);
+        box->setText(control.content);
         box->setCursorPosition(0);
         return box;
     }
     case ControlKind::TextArea: {
         auto* box = new TextArea(parent);
-        box->setText(spec.content);
+        box->setText(control.content);
         return box;
     }
     case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(spec.content, parent);
-        box->setChecked(spec.checked);
+        auto* box = new QCheckBox(control.content, parent);
+        box->setChecked(control.checked);
         return box;
     }
     case ControlKind::PushButton:
-        return new QPushButton(spec.content, parent);
+        return new QPushButton(control.content, parent);
     case ControlKind::PictureButton: {
-        auto* button = new PictureButton(QPixmap(spec.content), QPixmap(spec.pressedPicture),
-                                         QPixmap(spec.disabledPicture), parent);
-        if (!spec.largerPicture.isEmpty()) {
-            button->setLargerPicture(QPixmap(spec.largerPicture));
+        auto* button = new PictureButton(QPixmap(control.content), QPixmap(control.pressedPicture),
+                                         QPixmap(control.disabledPicture), parent);
+        if (!control.largerPicture.isEmpty()) {
+            button->setLargerPicture(QPixmap(control.largerPicture));
         }
         return button;
     }
@@ -56,7 +56,7 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent)
         // Shown unscaled from the top left corner, as the picture is.
         auto* frame = new QLabel(parent);
         frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        frame->setPixmap(QPixmap(spec.content));
+        frame->setPixmap(QPixmap(control.content));
         return frame;
     }
     }
@@ -102,14 +102,14 @@ QWidget* focusTarget(QWidget* control)
     return control->focusProxy() != nullptr ? control->focusProxy() : control;
 }
 
-Controls buildWindow(QWidget& window, const WindowSpec& spec)
+Controls buildWindow(QWidget& window, const WindowTable& table)
 {
-    window.setObjectName(spec.name);
-    window.setWindowTitle(spec.caption);
-    window.resize(spec.clientArea.toPixels());
+    window.setObjectName(table.name);
+    window.setWindowTitle(table.caption);
+    window.resize(table.clientArea.toPixels());
 
     Controls controls;
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlRow& control : table.controls) {
         QWidget* widget = createControl(control, &window);
         widget->setObjectName(control.name);
         widget->setGeometry(control.place.toPixels());
@@ -122,7 +122,7 @@ Controls buildWindow(QWidget& window, const WindowSpec& spec)
         controls.insert(control.name, widget);
     }
 
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlRow& control : table.controls) {
         if (control.buddy.isEmpty()) {
             continue;
         }
@@ -135,13 +135,13 @@ Controls buildWindow(QWidget& window, const WindowSpec& spec)
         focusTarget(named)->setAccessibleName(control.content);
     }
 
-    QList<const ControlSpec*> chain;
-    for (const ControlSpec& control : spec.controls) {
+    QList<const ControlRow*> chain;
+    for (const ControlRow& control : table.controls) {
         if (takesFocus(control.kind)) {
             chain.append(&control);
         }
     }
-    std::stable_sort(chain.begin(), chain.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    std::stable_sort(chain.begin(), chain.end(), [](const ControlRow* a, const ControlRow* b) {
         return a->focusOrder < b->focusOrder;
     });
     for (qsizetype i = 1; i < chain.size(); ++i) {

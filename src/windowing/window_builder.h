@@ -12,7 +12,7 @@ using Controls = QHash<QString, QWidget*>;
 // Gives window its name, caption and client size and creates its controls as children, each
 // at its place with its initial content, in the focus order of the table. The window keeps
 // its size only as a start: the user may resize it, and nothing moves.
-Controls buildWindow(QWidget& window, const WindowSpec& spec);
+Controls buildWindow(QWidget& window, const WindowTable& table);
 
 // The widget that takes the focus for control: the control or its focus proxy.
 QWidget* focusTarget(QWidget* control);
