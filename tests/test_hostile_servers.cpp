@@ -4,6 +4,7 @@
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
 #include "support/raw_server.h"
+#include "support/soap_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -15,18 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
-    "  <soap:Body><GetValue xmlns=\"urn:test\"><id>string</id></GetValue></soap:Body>\r\n"
-    "</soap:Envelope>");
+const QString& request = SoapFixtures::oneValueRequest;
 const QString filledRequest = QString(request).replace(u"string"_qs, u"42"_qs);
 
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
-    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
-    "</soap:Envelope>";
+using SoapFixtures::answer;
 const QByteArray fault =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"

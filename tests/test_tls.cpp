@@ -3,6 +3,7 @@
 // bounds of the exchange, makes its server trusted.
 #include "main_window/request_path.h"
 #include "support/plain_fields.h"
+#include "support/soap_fixtures.h"
 
 #include <QProcess>
 #include <QSslKey>
@@ -15,15 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
-    "  <soap:Body><GetValue xmlns=\"urn:test\"><id>string</id></GetValue></soap:Body>\r\n"
-    "</soap:Envelope>");
+const QString& request = SoapFixtures::oneValueRequest;
 
-const QByteArray answer = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                          "<GetValueResult>7</GetValueResult></soap:Body></soap:Envelope>";
+using SoapFixtures::answer;
 
 // An HTTPS server in the test's thread, served while the exchange processes events. It answers
 // every complete request with `answer`.

@@ -14,6 +14,13 @@ inline const QString request = QStringLiteral(
     "  </soap:Body>\r\n"
     "</soap:Envelope>");
 
+// The same with one parameter, for the exchange's failure cases.
+inline const QString oneValueRequest = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
+    "  <soap:Body><GetValue xmlns=\"urn:test\"><id>string</id></GetValue></soap:Body>\r\n"
+    "</soap:Envelope>");
+
 inline const QByteArray answer =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetValueResponse "
