@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>

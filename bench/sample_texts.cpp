@@ -1,32 +1,34 @@
 #include "sample_texts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace SampleTexts {
 
 QString shapeName(Shape shape)
 {
     switch (shape) {
     case Shape::OneLineWords:
-        return QStringLiteral("one line, blanks");
+        return u"one line, blanks"_s;
     case Shape::OneLineBase64:
-        return QStringLiteral("one line, no blank");
+        return u"one line, no blank"_s;
     case Shape::LinesWords:
-        return QStringLiteral("lines, blanks");
+        return u"lines, blanks"_s;
     case Shape::LinesBase64:
-        return QStringLiteral("lines, no blank");
+        return u"lines, no blank"_s;
     }
     return {};
 }
 
 QString text(qsizetype characters, Shape shape)
 {
-    static const QString words = QStringLiteral(
-        "<Item><Code>4711</Code><Name>Lorem ipsum dolor sit amet</Name><Note>consectetur "
-        "adipiscing elit, sed do eiusmod tempor incididunt ut labore</Note></Item> ");
+    static const QString words =
+        u"<Item><Code>4711</Code><Name>Lorem ipsum dolor sit amet</Name><Note>consectetur "
+        "adipiscing elit, sed do eiusmod tempor incididunt ut labore</Note></Item> "_s;
     // Letters and digits only, as in a long base64 run: '+' and '/' would give Qt's box places
     // to break.
     static const QString base64 =
-        QStringLiteral("TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFNPQVAgcmVzcG9uc2VzIGFyZSBvZnRlbi"
-                       "BvbmUgc2luZ2xlIGxpbmUu0123456789");
+        u"TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFNPQVAgcmVzcG9uc2VzIGFyZSBvZnRlbi"
+        "BvbmUgc2luZ2xlIGxpbmUu0123456789"_s;
     const bool lines = shape == Shape::LinesWords || shape == Shape::LinesBase64;
     const QString& piece =
         (shape == Shape::OneLineWords || shape == Shape::LinesWords) ? words : base64;
@@ -50,24 +52,24 @@ QStringList fieldNames()
 {
     QStringList names;
     for (int i = 1; i <= 14; ++i) {
-        names.append(QStringLiteral("Field%1").arg(i));
+        names.append(u"Field%1"_s.arg(i));
     }
-    names << QStringLiteral("LastCode") << QStringLiteral("lastname") << QStringLiteral("Total");
-    names << QStringLiteral("Missing1") << QStringLiteral("Missing2") << QStringLiteral("Missing3");
+    names << u"LastCode"_s << u"lastname"_s << u"Total"_s;
+    names << u"Missing1"_s << u"Missing2"_s << u"Missing3"_s;
     return names;
 }
 
 QString soapResponse(qsizetype characters)
 {
-    QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                  "<soap:Body><GetDataResponse><GetDataResult>");
+    QString head = u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                   "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                   "<soap:Body><GetDataResponse><GetDataResult>"_s;
     for (int i = 1; i <= 14; ++i) {
-        head += QStringLiteral("<Field%1>value %1</Field%1>").arg(i);
+        head += u"<Field%1>value %1</Field%1>"_s.arg(i);
     }
-    const QString tail = QStringLiteral("<LastCode>99</LastCode><LastName>Zed</LastName>"
-                                        "<Total>12345</Total></GetDataResult></GetDataResponse>"
-                                        "</soap:Body></soap:Envelope>");
+    const QString tail = u"<LastCode>99</LastCode><LastName>Zed</LastName>"
+                         "<Total>12345</Total></GetDataResult></GetDataResponse>"
+                         "</soap:Body></soap:Envelope>"_s;
     QString body =
         text(std::max<qsizetype>(characters - head.size() - tail.size(), 0), Shape::OneLineWords);
     // Keep the filler well-formed: cut it after its last whole item.
@@ -78,11 +80,10 @@ QString soapResponse(qsizetype characters)
 
 QString soapRequest()
 {
-    return QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap:Envelope "
-        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n  <soap:Body>\r\n"
-        "    <GetData xmlns=\"http://example.test/\"><id>7</id></GetData>\r\n  </soap:Body>\r\n"
-        "</soap:Envelope>");
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n  <soap:Body>\r\n"
+           "    <GetData xmlns=\"http://example.test/\"><id>7</id></GetData>\r\n  </soap:Body>\r\n"
+           "</soap:Envelope>"_s;
 }
 
 } // namespace SampleTexts

@@ -3,7 +3,10 @@
 #include <QDate>
 #include <QFile>
 #include <QThread>
+
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -99,7 +102,7 @@ void TableReporter::Finalize()
     std::fputs("\n", stdout);
     std::fputs(table.c_str(), stdout);
     std::fflush(stdout);
-    QFile file(QStringLiteral("benchmark-table.md"));
+    QFile file(u"benchmark-table.md"_s);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(table.c_str());
     }

@@ -3,13 +3,14 @@
 // weigh on the next and a baseline that would take minutes can be stopped at its cap.
 
 #include "loopback_service.h"
-#include "main_window/frm_main.h"
 #include "sample_texts.h"
-#include "soap/field_search.h"
-#include "soap/xml_request_devi.h"
 #include "table_reporter.h"
-#include "windowing/fast_text_view.h"
-#include "windowing/text_area.h"
+
+#include <main_window/frm_main.h>
+#include <soap/field_search.h>
+#include <soap/xml_request_devi.h>
+#include <textview/fast_text_view.h>
+#include <windowing/text_area.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,12 +20,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <sys/resource.h>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 using SampleTexts::Shape;
 
@@ -55,7 +59,7 @@ double peakRssMb()
 
 double hwmOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    QFile status(u"/proc/%1/status"_s.arg(pid));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
@@ -70,19 +74,18 @@ double hwmOf(qint64 pid)
 // The main window ready for a press against service: the fields filled in as a user would.
 void fillIn(frmMain& window, const QByteArray& url)
 {
-    window.findChild<QLineEdit*>(u"txtUrl"_qs)->setText(QString::fromLatin1(url));
-    window.findChild<QLineEdit*>(u"txtSoapAction"_qs)
-        ->setText(QStringLiteral("\"http://example.test/GetData\""));
-    window.findChild<QLineEdit*>(u"txtCampos"_qs)->setText(SampleTexts::fieldNames().join(u','));
-    window.findChild<TextArea*>(u"txtXmlSoap"_qs)->setText(SampleTexts::soapRequest());
+    window.findChild<QLineEdit*>(u"txtUrl"_s)->setText(QString::fromLatin1(url));
+    window.findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"\"http://example.test/GetData\""_s);
+    window.findChild<QLineEdit*>(u"txtCampos"_s)->setText(SampleTexts::fieldNames().join(u','));
+    window.findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SampleTexts::soapRequest());
 }
 
 // Presses "Get It!!" and returns once the XML response and Result boxes have been painted.
 void press(frmMain& window)
 {
-    window.findChild<QPushButton*>(u"cmdRequest"_qs)->click();
-    window.findChild<TextArea*>(u"txtWsResponse"_qs)->repaint();
-    window.findChild<TextArea*>(u"txtResult"_qs)->repaint();
+    window.findChild<QPushButton*>(u"cmdRequest"_s)->click();
+    window.findChild<TextArea*>(u"txtWsResponse"_s)->repaint();
+    window.findChild<TextArea*>(u"txtResult"_s)->repaint();
     QCoreApplication::processEvents();
 }
 
@@ -108,7 +111,7 @@ QAbstractScrollArea* makeBox(bool ours)
     (void)QTest::qWaitForWindowExposed(box);
     box->setFocus();
     // Shown with what the XML response box holds before a press, as in the window.
-    setBoxText(box, QStringLiteral("waiting...\r\n"), QStringLiteral("waiting...\n"));
+    setBoxText(box, u"waiting...\r\n"_s, u"waiting...\n"_s);
     box->viewport()->repaint();
     QCoreApplication::processEvents();
     return box;
@@ -129,7 +132,7 @@ int child(const QStringList& args)
     const auto shape = Shape(args.value(3).toInt());
     if (mode == u"paint" || mode == u"latency") {
         QString crlf = SampleTexts::text(characters, shape);
-        QString lf = QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString lf = QString(crlf).replace(u"\r\n"_s, u"\n"_s);
         QAbstractScrollArea* box = makeBox(ours);
         QElapsedTimer timer;
         timer.start();
@@ -208,7 +211,7 @@ ChildRun runChild(const QStringList& args, int capMs, bool hwmWhenCapped = false
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), QStringList{u"--child"_qs} + args);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{u"--child"_s} + args);
     process.waitForStarted();
     ChildRun run;
     if (!process.waitForFinished(capMs)) {
@@ -255,8 +258,7 @@ void childBenchmark(benchmark::State& state, const QStringList& args, int capMs,
 
 std::string sizeName(double mb)
 {
-    return smoke() ? QStringLiteral("%1 KB").arg(mb * 10).toStdString()
-                   : QStringLiteral("%1 MB").arg(mb).toStdString();
+    return smoke() ? u"%1 KB"_s.arg(mb * 10).toStdString() : u"%1 MB"_s.arg(mb).toStdString();
 }
 
 void registerBoxBenchmarks()
@@ -271,7 +273,7 @@ void registerBoxBenchmarks()
                                             : mb >= 10 ? "<= 200 ms, >= 10x"
                                                        : ">= 10x");
             for (const bool ours : {true, false}) {
-                const QStringList args{u"paint"_qs, ours ? u"ours"_qs : u"baseline"_qs,
+                const QStringList args{u"paint"_s, ours ? u"ours"_s : u"baseline"_s,
                                        QString::number(megabytes(mb)), QString::number(int(shape))};
                 benchmark::RegisterBenchmark((figure + (ours ? "/ours" : "/baseline")).c_str(),
                                              [args, cap](benchmark::State& state) {
@@ -305,8 +307,8 @@ void registerBoxBenchmarks()
             TableReporter::describe(figure, "<= 50 ms");
             for (const bool ours : {true, false}) {
                 const QStringList args{
-                    u"latency"_qs,
-                    ours ? u"ours"_qs : u"baseline"_qs,
+                    u"latency"_s,
+                    ours ? u"ours"_s : u"baseline"_s,
                     QString::number(megabytes(latency.mb)),
                     QString::number(int(shape)),
                     QString::fromLatin1(latency.metric),
@@ -325,7 +327,7 @@ void registerBoxBenchmarks()
         "peak memory, " + sizeName(50) + " response shown (baseline: Qt's box, same text)";
     TableReporter::describe(memory, "< 450 MB");
     for (const bool ours : {true, false}) {
-        const QStringList args{u"rss"_qs, ours ? u"ours"_qs : u"baseline"_qs,
+        const QStringList args{u"rss"_s, ours ? u"ours"_s : u"baseline"_s,
                                QString::number(megabytes(50))};
         benchmark::RegisterBenchmark(
             (memory + (ours ? "/ours" : "/baseline")).c_str(),
@@ -411,7 +413,7 @@ void registerPressBenchmarks()
                                            end - (afterLastByte ? service->lastByteSent() : start))
                                            .count());
             }
-            if (!window.findChild<TextArea*>(u"txtResult"_qs)
+            if (!window.findChild<TextArea*>(u"txtResult"_s)
                      ->text()
                      .startsWith(u"value 1,value 2")) {
                 state.SkipWithError("the press did not give the expected result");
@@ -469,8 +471,8 @@ double startUpMs(const QString& program)
 void registerStartUpBenchmarks()
 {
     const QString directory = QCoreApplication::applicationDirPath();
-    const QString app = directory + u"/bench_greeting_app"_qs;
-    const QString bare = directory + u"/bench_greeting_bare"_qs;
+    const QString app = directory + u"/bench_greeting_app"_s;
+    const QString bare = directory + u"/bench_greeting_bare"_s;
     const std::string figure =
         "start-up: process start to greeting painted (baseline: bare Qt message box)";
     TableReporter::describe(figure, "<= 1.2 x baseline (ratio >= 0.83)");

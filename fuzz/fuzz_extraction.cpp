@@ -1,10 +1,13 @@
 // Extraction with any fields and any response: buscarXML, the search without an upper-cased
 // copy, and the choice between the joined fields and the fallback cut.
 #include "fuzz_text.h"
-#include "soap/upper_case.h"
-#include "soap/xml_request_devi.h"
+
+#include <soap/upper_case.h>
+#include <soap/xml_request_devi.h>
 
 #include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -13,15 +16,15 @@ QString foundInCopy(const QString& tag, const QString& xml)
 {
     const QString upperXml = upperCase(xml);
     const QString open = u'<' + upperCase(tag) + u'>';
-    const QString close = QStringLiteral("</") + upperCase(tag) + u'>';
+    const QString close = u"</"_s + upperCase(tag) + u'>';
     const qsizetype a = upperXml.indexOf(open);
     if (a < 0) {
-        return QStringLiteral("N/A");
+        return u"N/A"_s;
     }
     const qsizetype start = a + open.size();
     const qsizetype b = upperXml.indexOf(close, start);
     if (b < 0) {
-        return QStringLiteral("N/A");
+        return u"N/A"_s;
     }
     return xml.mid(start, b - start);
 }
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype result = response.indexOf(u"Result>");
     if (!cut.isEmpty()) {
         FUZZ_CHECK(result >= 0);
-        FUZZ_CHECK(QStringView(response).sliced(result + 7).startsWith(cut + QStringLiteral("</")));
+        FUZZ_CHECK(QStringView(response).sliced(result + 7).startsWith(cut + u"</"_s));
         FUZZ_CHECK(!cut.contains(u"</"));
     } else if (result >= 0) {
         const qsizetype end = response.indexOf(u"</", result + 7);

@@ -1,15 +1,18 @@
 // Request preparation with any template and any Input Values: the parameter values, the
 // structure check, the numbering of "string" and the substitution of the values.
 #include "fuzz_text.h"
-#include "main_window/main_window_fields.h"
-#include "main_window/request_path.h"
+
+#include <main_window/request/main_window_fields.h>
+#include <main_window/request/request_path.h>
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString word = QStringLiteral("string");
-const QString token = QStringLiteral("@Parametro");
+const QString word = u"string"_s;
+const QString token = u"@Parametro"_s;
 
 // The structure check counted in 1-based positions, the way a user counts characters.
 bool structureByPositions(const QString& t)
@@ -73,7 +76,7 @@ public:
     bool stringInputs = true;
 
     QString txtUrl() const override { return {}; }
-    QString txtSoapAction() const override { return QStringLiteral("a"); }
+    QString txtSoapAction() const override { return u"a"_s; }
     QString txtCampos() const override { return {}; }
     QString txtCriterios() const override { return criterios; }
     QString txtXmlSoap() const override { return xmlSoap; }
@@ -120,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString expected = numbered;
     for (qsizetype k = 0; k < values.size() && k < 64; ++k) {
         const QRegularExpression placeholder(QRegularExpression::escape(token) +
-                                             QString::number(k + 1) + QStringLiteral("(?![0-9])"));
+                                             QString::number(k + 1) + u"(?![0-9])"_s);
         QString next;
         qsizetype copied = 0;
         for (auto it = placeholder.globalMatch(expected); it.hasNext();) {

@@ -1,6 +1,7 @@
 // Response decoding with any bytes and any Content-Type (charset names included).
 #include "fuzz_text.h"
-#include "soap/response_decoding.h"
+
+#include <soap/response_decoding.h>
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,8 +1,9 @@
 // The XML document with any text: a text that loads serializes to a text that loads again
 // and serializes the same; one that does not load says why.
 #include "fuzz_text.h"
-#include "soap/xml_document.h"
-#include "soap/xml_request_devi.h"
+
+#include <soap/xml_document.h>
+#include <soap/xml_request_devi.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

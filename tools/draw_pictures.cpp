@@ -1,7 +1,7 @@
 // Draws the program's pictures: the question-mark sign of the help buttons, which is also the
 // program's icon, and the three screen captures of the help windows, a browser showing a made-up
 // service's description pages.
-// Run by scripts/draw-pictures; the pictures are kept in resources/, the icons in
+// Run by scripts/draw-pictures; the pictures are kept in src/resources/, the icons in
 // packaging/icons/.
 
 #include <QDir>
@@ -15,12 +15,15 @@
 #include <QRadialGradient>
 #include <QRegularExpression>
 #include <QStringList>
+
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString host = QStringLiteral("services.example.com");
-const QString servicePath = QStringLiteral("/QuoteDemo/QuoteService.asmx");
+const QString host = u"services.example.com"_s;
+const QString servicePath = u"/QuoteDemo/QuoteService.asmx"_s;
 
 QFont font(const QString& family, int pixelSize, bool bold = false)
 {
@@ -33,12 +36,12 @@ QFont font(const QString& family, int pixelSize, bool bold = false)
 
 QFont sans(int pixelSize, bool bold = false)
 {
-    return font(QStringLiteral("DejaVu Sans"), pixelSize, bold);
+    return font(u"DejaVu Sans"_s, pixelSize, bold);
 }
 
 QFont mono(int pixelSize)
 {
-    return font(QStringLiteral("DejaVu Sans Mono"), pixelSize);
+    return font(u"DejaVu Sans Mono"_s, pixelSize);
 }
 
 // The round blue sign with a white question mark, filling a rectangle of size: the shapes and
@@ -76,8 +79,7 @@ Sign sign(QSizeF size)
 
     // The mark as a path, so that it is centred on its ink, not on the font's line box.
     QPainterPath mark;
-    mark.addText(0, 0, font(QStringLiteral("DejaVu Sans"), int(h * 0.7), true),
-                 QStringLiteral("?"));
+    mark.addText(0, 0, font(u"DejaVu Sans"_s, int(h * 0.7), true), u"?"_s);
     const QRectF ink = mark.boundingRect();
     const qreal scale = (h * 0.62) / ink.height();
     QTransform place;
@@ -115,7 +117,7 @@ QImage questionMark(QSize size)
 
 QString number(qreal value)
 {
-    return QString::number(value, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return QString::number(value, 'f', 3).remove(QRegularExpression(u"\\.?0+$"_s));
 }
 
 QString svgColour(const QColor& colour)
@@ -127,9 +129,8 @@ QString svgStops(const QGradient& gradient)
 {
     QString stops;
     for (const QGradientStop& stop : gradient.stops()) {
-        stops +=
-            QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\" stop-opacity=\"%3\"/>\n")
-                .arg(number(stop.first), svgColour(stop.second), number(stop.second.alphaF()));
+        stops += u"      <stop offset=\"%1\" stop-color=\"%2\" stop-opacity=\"%3\"/>\n"_s.arg(
+            number(stop.first), svgColour(stop.second), number(stop.second.alphaF()));
     }
     return stops;
 }
@@ -162,37 +163,33 @@ QString svgPath(const QPainterPath& path)
 QByteArray questionMarkSvg(int size)
 {
     const Sign s = sign(QSizeF(size, size));
-    const QString fillRule = s.mark.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero")
-                                                                  : QStringLiteral("evenodd");
+    const QString fillRule = s.mark.fillRule() == Qt::WindingFill ? u"nonzero"_s : u"evenodd"_s;
     QString svg;
-    svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
-                          "viewBox=\"0 0 %1 %1\">\n  <defs>\n")
-               .arg(size);
+    svg += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+           "viewBox=\"0 0 %1 %1\">\n  <defs>\n"_s.arg(size);
+    svg += u"    <radialGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" "
+           "cx=\"%1\" cy=\"%2\" r=\"%3\">\n"_s.arg(
+               number(s.fill.center().x()), number(s.fill.center().y()), number(s.fill.radius()));
+    svg += svgStops(s.fill) + u"    </radialGradient>\n"_s;
+    svg += u"    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" "
+           "x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\">\n"_s.arg(
+               number(s.shine.start().x()), number(s.shine.start().y()),
+               number(s.shine.finalStop().x()), number(s.shine.finalStop().y()));
+    svg += svgStops(s.shine) + u"    </linearGradient>\n  </defs>\n"_s;
+    svg += u"  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"url(#fill)\" "
+           "stroke=\"%5\" stroke-width=\"%6\"/>\n"_s.arg(
+               number(s.disc.center().x()), number(s.disc.center().y()), number(s.disc.width() / 2),
+               number(s.disc.height() / 2), svgColour(s.edgeColour), number(s.edge));
     svg +=
-        QStringLiteral("    <radialGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" "
-                       "cx=\"%1\" cy=\"%2\" r=\"%3\">\n")
-            .arg(number(s.fill.center().x()), number(s.fill.center().y()), number(s.fill.radius()));
-    svg += svgStops(s.fill) + QStringLiteral("    </radialGradient>\n");
-    svg += QStringLiteral("    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" "
-                          "x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\">\n")
-               .arg(number(s.shine.start().x()), number(s.shine.start().y()),
-                    number(s.shine.finalStop().x()), number(s.shine.finalStop().y()));
-    svg += svgStops(s.shine) + QStringLiteral("    </linearGradient>\n  </defs>\n");
-    svg += QStringLiteral("  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"url(#fill)\" "
-                          "stroke=\"%5\" stroke-width=\"%6\"/>\n")
-               .arg(number(s.disc.center().x()), number(s.disc.center().y()),
-                    number(s.disc.width() / 2), number(s.disc.height() / 2),
-                    svgColour(s.edgeColour), number(s.edge));
-    svg += QStringLiteral("  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" "
-                          "fill=\"url(#shine)\"/>\n")
-               .arg(number(s.gloss.center().x()), number(s.gloss.center().y()),
-                    number(s.gloss.width() / 2), number(s.gloss.height() / 2));
-    svg += QStringLiteral("  <path fill=\"%1\" fill-opacity=\"%2\" fill-rule=\"%3\" d=\"%4\"/>\n")
-               .arg(svgColour(s.shadowColour), number(s.shadowColour.alphaF()), fillRule,
-                    svgPath(s.mark.translated(s.shadowOffset)));
-    svg += QStringLiteral("  <path fill=\"#ffffff\" fill-rule=\"%1\" d=\"%2\"/>\n</svg>\n")
-               .arg(fillRule, svgPath(s.mark));
+        u"  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" "
+        "fill=\"url(#shine)\"/>\n"_s.arg(number(s.gloss.center().x()), number(s.gloss.center().y()),
+                                         number(s.gloss.width() / 2), number(s.gloss.height() / 2));
+    svg += u"  <path fill=\"%1\" fill-opacity=\"%2\" fill-rule=\"%3\" d=\"%4\"/>\n"_s.arg(
+        svgColour(s.shadowColour), number(s.shadowColour.alphaF()), fillRule,
+        svgPath(s.mark.translated(s.shadowOffset)));
+    svg += u"  <path fill=\"#ffffff\" fill-rule=\"%1\" d=\"%2\"/>\n</svg>\n"_s.arg(fillRule,
+                                                                                   svgPath(s.mark));
     return svg.toUtf8();
 }
 
@@ -223,7 +220,7 @@ QImage addressBar()
     p.setPen(Qt::white);
     p.setFont(sans(12, true));
     p.drawText(QRect(8, 0, 400, 22), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("QuoteService Web Service - Web Browser"));
+               u"QuoteService Web Service - Web Browser"_s);
     for (int i = 0; i < 3; ++i) {
         const QRect box(446 + i * 19, 3, 16, 16);
         p.setPen(QColor(0xff, 0xff, 0xff, 200));
@@ -257,7 +254,7 @@ QImage addressBar()
     }
     p.setFont(sans(11));
     p.setPen(Qt::black);
-    p.drawText(QRect(66, 22, 120, 26), Qt::AlignVCenter, QStringLiteral("Back   Forward"));
+    p.drawText(QRect(66, 22, 120, 26), Qt::AlignVCenter, u"Back   Forward"_s);
     p.setPen(QColor(0xc0, 0xbc, 0xb0));
     p.drawLine(0, 47, 504, 47);
 
@@ -265,7 +262,7 @@ QImage addressBar()
     p.fillRect(0, 48, 504, 30, QColor(0xec, 0xe9, 0xe0));
     p.setPen(QColor(0x44, 0x44, 0x44));
     p.setFont(sans(11));
-    p.drawText(QRect(6, 48, 60, 30), Qt::AlignVCenter, QStringLiteral("Address"));
+    p.drawText(QRect(6, 48, 60, 30), Qt::AlignVCenter, u"Address"_s);
     const QRect field(58, 53, 400, 20);
     p.setPen(QColor(0x7f, 0x9d, 0xb9));
     p.setBrush(Qt::white);
@@ -280,11 +277,11 @@ QImage addressBar()
     p.setPen(Qt::black);
     p.setFont(sans(12));
     p.drawText(field.adjusted(18, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("http://") + host + servicePath);
+               u"http://"_s + host + servicePath);
     drawBevel(p, QRect(464, 53, 34, 20), false);
     p.setPen(Qt::black);
     p.setFont(sans(11, true));
-    p.drawText(QRect(464, 53, 34, 20), Qt::AlignCenter, QStringLiteral("Go"));
+    p.drawText(QRect(464, 53, 34, 20), Qt::AlignCenter, u"Go"_s);
     return image;
 }
 
@@ -301,11 +298,11 @@ QImage soapSection(QSize size, const QStringList& lines, int firstFramed, int la
 
     p.setPen(QColor(0x00, 0x33, 0x66));
     p.setFont(sans(15, true));
-    p.drawText(QPoint(12, 22), QStringLiteral("SOAP 1.1"));
+    p.drawText(QPoint(12, 22), u"SOAP 1.1"_s);
     p.setPen(QColor(0x22, 0x22, 0x22));
     p.setFont(sans(12));
-    p.drawText(QPoint(12, 44), QStringLiteral("A sample request and response in SOAP 1.1. Put "
-                                              "real values where the placeholders stand."));
+    p.drawText(QPoint(12, 44), u"A sample request and response in SOAP 1.1. Put "
+                               "real values where the placeholders stand."_s);
 
     const int lineHeight = 15;
     const int top = 54;
@@ -337,26 +334,26 @@ QImage soapSection(QSize size, const QStringList& lines, int firstFramed, int la
 QStringList requestHeader()
 {
     return {
-        QStringLiteral("POST ") + servicePath + QStringLiteral(" HTTP/1.1"),
-        QStringLiteral("Host: ") + host,
-        QStringLiteral("Content-Type: text/xml; charset=utf-8"),
-        QStringLiteral("Content-Length: length"),
-        QStringLiteral("SOAPAction: \"http://") + host + QStringLiteral("/QuoteDemo/GetQuote\""),
+        u"POST "_s + servicePath + u" HTTP/1.1"_s,
+        u"Host: "_s + host,
+        u"Content-Type: text/xml; charset=utf-8"_s,
+        u"Content-Length: length"_s,
+        u"SOAPAction: \"http://"_s + host + u"/QuoteDemo/GetQuote\""_s,
     };
 }
 
 QStringList requestBody()
 {
     return {
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
-        QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"),
-        QStringLiteral("  <soap:Body>"),
-        QStringLiteral("    <GetQuote xmlns=\"http://") + host + QStringLiteral("/QuoteDemo\">"),
-        QStringLiteral("      <symbol>string</symbol>"),
-        QStringLiteral("      <market>string</market>"),
-        QStringLiteral("    </GetQuote>"),
-        QStringLiteral("  </soap:Body>"),
-        QStringLiteral("</soap:Envelope>"),
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"_s,
+        u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"_s,
+        u"  <soap:Body>"_s,
+        u"    <GetQuote xmlns=\"http://"_s + host + u"/QuoteDemo\">"_s,
+        u"      <symbol>string</symbol>"_s,
+        u"      <market>string</market>"_s,
+        u"    </GetQuote>"_s,
+        u"  </soap:Body>"_s,
+        u"</soap:Envelope>"_s,
     };
 }
 
@@ -377,16 +374,16 @@ bool save(const QImage& image, const QDir& dir, const QString& name, const char*
 // and scalable.
 bool saveIcons(const QDir& dir)
 {
-    const QString name = QStringLiteral("net.wscliente.WsCliente");
+    const QString name = u"net.wscliente.WsCliente"_s;
     bool ok = true;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString folder = QStringLiteral("%1x%1").arg(size);
+        const QString folder = u"%1x%1"_s.arg(size);
         dir.mkpath(folder);
         const QDir sized(dir.filePath(folder));
-        ok = save(questionMark({size, size}), sized, name + u".png"_qs, "PNG", -1) && ok;
+        ok = save(questionMark({size, size}), sized, name + u".png"_s, "PNG", -1) && ok;
     }
-    dir.mkpath(QStringLiteral("scalable"));
-    QFile svg(dir.filePath(QStringLiteral("scalable/") + name + u".svg"_qs));
+    dir.mkpath(u"scalable"_s);
+    QFile svg(dir.filePath(u"scalable/"_s + name + u".svg"_s));
     if (!svg.open(QIODevice::WriteOnly) || svg.write(questionMarkSvg(256)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
         return false;
@@ -412,15 +409,14 @@ int main(int argc, char* argv[])
     const int bodyStart = int(header.size()) + 1;
 
     bool ok = true;
-    ok = save(questionMark({37, 35}), dir, QStringLiteral("question_mark.png"), "PNG") && ok;
-    ok =
-        save(questionMark({231, 219}), dir, QStringLiteral("question_mark_large.png"), "PNG") && ok;
-    ok = save(addressBar(), dir, QStringLiteral("help_url.jpg"), "JPG") && ok;
+    ok = save(questionMark({37, 35}), dir, u"question_mark.png"_s, "PNG") && ok;
+    ok = save(questionMark({231, 219}), dir, u"question_mark_large.png"_s, "PNG") && ok;
+    ok = save(addressBar(), dir, u"help_url.jpg"_s, "JPG") && ok;
     ok = save(soapSection({732, 142}, header, soapActionLine, soapActionLine), dir,
-              QStringLiteral("help_soap_action.jpg"), "JPG") &&
+              u"help_soap_action.jpg"_s, "JPG") &&
          ok;
     ok = save(soapSection({739, 306}, whole, bodyStart, int(whole.size()) - 1), dir,
-              QStringLiteral("help_xml_request.jpg"), "JPG") &&
+              u"help_xml_request.jpg"_s, "JPG") &&
          ok;
     if (argc == 3) {
         ok = saveIcons(QDir(QString::fromLocal8Bit(argv[2]))) && ok;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windowing/control_table.h"
+#include <windowing/control_table.h>
 
 #include <QPointer>
 #include <QWidget>

@@ -1,27 +1,29 @@
 #include "frm_main.h"
 
-#include "help/help_windows.h"
-#include "main_window/request_path.h"
-#include "windowing/message_box.h"
-#include "windowing/text_area.h"
-#include "windowing/wait_cursor.h"
+#include <help/help_windows.h>
+#include <main_window/request/request_path.h>
+#include <windowing/message_box.h>
+#include <windowing/text_area.h>
+#include <windowing/wait_cursor.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-const QString frmMain::greeting = QStringLiteral("Have a nice Day, Talven Mirosk From Mexico.");
+using namespace Qt::StringLiterals;
+
+const QString frmMain::greeting = u"Have a nice Day, Talven Mirosk From Mexico."_s;
 
 frmMain::frmMain(QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
-      m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_qs))),
-      m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_qs))),
-      m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_qs))),
-      m_txtCriterios(qobject_cast<QLineEdit*>(m_controls.value(u"txtCriterios"_qs))),
-      m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_qs))),
-      m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_qs))),
-      m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_qs))),
-      m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_qs)))
+      m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_s))),
+      m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_s))),
+      m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_s))),
+      m_txtCriterios(qobject_cast<QLineEdit*>(m_controls.value(u"txtCriterios"_s))),
+      m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_s))),
+      m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
+      m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
+      m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_s)))
 {
     Q_ASSERT(m_txtUrl && m_txtSoapAction && m_txtCampos && m_txtCriterios && m_txtXmlSoap &&
              m_txtWsResponse && m_txtResult && m_chkString);
@@ -29,15 +31,15 @@ frmMain::frmMain(QWidget* parent)
     auto button = [this](const QString& name) {
         return qobject_cast<QPushButton*>(m_controls.value(name));
     };
-    connect(button(u"cmdRequest"_qs), &QPushButton::clicked, this, &frmMain::cmdRequestClick);
-    connect(button(u"btnUrl"_qs), &QPushButton::clicked, this,
+    connect(button(u"cmdRequest"_s), &QPushButton::clicked, this, &frmMain::cmdRequestClick);
+    connect(button(u"btnUrl"_s), &QPushButton::clicked, this,
             [this] { showHelpWindow(m_frmUrl, HelpWindows::frmUrl()); });
-    connect(button(u"btnSoap"_qs), &QPushButton::clicked, this,
+    connect(button(u"btnSoap"_s), &QPushButton::clicked, this,
             [this] { showHelpWindow(m_frmSoapAction, HelpWindows::frmSoapAction()); });
-    connect(button(u"btnXml"_qs), &QPushButton::clicked, this,
+    connect(button(u"btnXml"_s), &QPushButton::clicked, this,
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
 
-    button(u"cmdRequest"_qs)->setFocus();
+    button(u"cmdRequest"_s)->setFocus();
 }
 
 frmMain::~frmMain() = default;

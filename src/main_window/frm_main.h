@@ -1,11 +1,12 @@
 #pragma once
 
-#include "main_window/main_window_fields.h"
-#include "windowing/control_table.h"
-#include "windowing/window_builder.h"
+#include <main_window/request/main_window_fields.h>
+#include <windowing/control_table.h>
+#include <windowing/window_builder.h>
 
 #include <QPointer>
 #include <QWidget>
+
 #include <memory>
 
 class QCheckBox;

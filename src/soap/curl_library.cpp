@@ -3,8 +3,11 @@
 #include "failure.h"
 
 #include <QLibrary>
+
 #include <mutex>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,7 +27,7 @@ Loaded load()
     Loaded loaded;
     // libcurl.so.4: libcurl's ABI number, the same since 2006. The library stays loaded until
     // the process ends, whatever becomes of this object.
-    static QLibrary library(QStringLiteral("curl"), 4);
+    static QLibrary library(u"curl"_s, 4);
     if (!library.load()) {
         loaded.error = library.errorString();
         return loaded;
@@ -63,7 +66,7 @@ const CurlLibrary& curlLibrary()
     std::call_once(once, [] { loaded = load(); });
     if (!loaded.functions) {
         throw Failure{FailureCode::CurlNotLoaded,
-                      QStringLiteral("libcurl could not be loaded: ") + loaded.error};
+                      u"libcurl could not be loaded: "_s + loaded.error};
     }
     return *loaded.functions;
 }

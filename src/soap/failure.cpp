@@ -1,7 +1,8 @@
 #include "failure.h"
 
+using namespace Qt::StringLiterals;
+
 QString errorText(const Failure& failure)
 {
-    return QStringLiteral("Error: ") + QString::number(failure.code) + QStringLiteral(" - ") +
-           failure.description;
+    return u"Error: "_s + QString::number(failure.code) + u" - "_s + failure.description;
 }

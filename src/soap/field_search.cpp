@@ -3,8 +3,11 @@
 #include "upper_case.h"
 
 #include <QString>
+
 #include <array>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -46,7 +49,7 @@ QStringList findElementTexts(const QStringList& tags, QStringView xml)
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString upper = upperCase(tags[qsizetype(i)]);
         fields[i].open = u'<' + upper + u'>';
-        fields[i].close = QStringLiteral("</") + upper + u'>';
+        fields[i].close = u"</"_s + upper + u'>';
         waiting[bucketOf(fields[i].open[1].unicode())].push_back(i);
     }
 
@@ -86,7 +89,7 @@ QStringList findElementTexts(const QStringList& tags, QStringView xml)
     texts.reserve(tags.size());
     for (const Field& field : fields) {
         texts.append(field.end >= 0 ? xml.sliced(field.start, field.end - field.start).toString()
-                                    : QStringLiteral("N/A"));
+                                    : u"N/A"_s);
     }
     return texts;
 }

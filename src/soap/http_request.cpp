@@ -5,9 +5,12 @@
 #include "response_decoding.h"
 
 #include <QCoreApplication>
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -98,12 +101,12 @@ void HttpRequest::open(const QString& method, const QString& url, bool async)
     Q_UNUSED(async);
     if (holdsControlCharacter(url)) {
         throw Failure{FailureCode::ControlCharacter,
-                      QStringLiteral("The URL holds a line break or another control character")};
+                      u"The URL holds a line break or another control character"_s};
     }
     if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
         !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         throw Failure{FailureCode::SchemeNotAllowed,
-                      QStringLiteral("Only http:// and https:// addresses can be opened: ") + url};
+                      u"Only http:// and https:// addresses can be opened: "_s + url};
     }
     m_method = method.toUtf8();
     m_url = url.toUtf8();
@@ -112,10 +115,8 @@ void HttpRequest::open(const QString& method, const QString& url, bool async)
 void HttpRequest::setRequestHeader(const QString& name, const QString& value)
 {
     if (holdsControlCharacter(name) || holdsControlCharacter(value)) {
-        throw Failure{
-            FailureCode::ControlCharacter,
-            QStringLiteral("The %1 header holds a line break or another control character")
-                .arg(name)};
+        throw Failure{FailureCode::ControlCharacter,
+                      u"The %1 header holds a line break or another control character"_s.arg(name)};
     }
     // "Name;" is libcurl's way to send a header with an empty value.
     m_headers.append(value.isEmpty() ? name.toUtf8() + ';' : name.toUtf8() + ": " + value.toUtf8());
@@ -127,7 +128,7 @@ void HttpRequest::send(const QByteArray& body)
     std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init());
     if (!easy || !multi) {
-        throw Failure{CURLE_FAILED_INIT, QStringLiteral("The HTTP request could not be created")};
+        throw Failure{CURLE_FAILED_INIT, u"The HTTP request could not be created"_s};
     }
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -205,23 +206,23 @@ void HttpRequest::send(const QByteArray& body)
 
     if (transfer.tooLarge) {
         throw Failure{FailureCode::ResponseTooLarge,
-                      QStringLiteral("The response is larger than %1 MiB")
-                          .arg(m_bounds.maxBodyBytes / (qint64(1024) * 1024))};
+                      u"The response is larger than %1 MiB"_s.arg(m_bounds.maxBodyBytes /
+                                                                  (qint64(1024) * 1024))};
     }
     if (transfer.idle) {
-        throw Failure{FailureCode::IdleBoundReached,
-                      QStringLiteral("Nothing arrived from the server for %1 seconds")
-                          .arg(seconds(m_bounds.idle))};
+        throw Failure{
+            FailureCode::IdleBoundReached,
+            u"Nothing arrived from the server for %1 seconds"_s.arg(seconds(m_bounds.idle))};
     }
     if (result == CURLE_OPERATION_TIMEDOUT) {
-        throw Failure{FailureCode::ConnectBoundReached,
-                      QStringLiteral("No connection to the server within %1 seconds")
-                          .arg(seconds(m_bounds.connect))};
+        throw Failure{
+            FailureCode::ConnectBoundReached,
+            u"No connection to the server within %1 seconds"_s.arg(seconds(m_bounds.connect))};
     }
     if (result == CURLE_UNSUPPORTED_PROTOCOL) {
         throw Failure{FailureCode::SchemeNotAllowed,
-                      QStringLiteral("Only http:// and https:// addresses can be opened, also on "
-                                     "redirects: ") +
+                      u"Only http:// and https:// addresses can be opened, also on "
+                      "redirects: "_s +
                           QString::fromUtf8(errorBuffer)};
     }
     if (result != CURLE_OK) {

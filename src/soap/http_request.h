@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
 #include <chrono>
 
 // Bounds of one exchange. Users get the defaults; tests may shorten them.

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtEndian>
+
 #include <memory>
 #include <optional>
 #include <unicode/ucnv.h>

@@ -6,6 +6,8 @@
 #include <libxml/xmlerror.h>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
@@ -47,7 +49,7 @@ bool XmlDocument::LoadXml(const QString& text)
 
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
-        m_error.message = QStringLiteral("out of memory");
+        m_error.message = u"out of memory"_s;
         return false;
     }
     // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: entity references stay references and
@@ -63,7 +65,7 @@ bool XmlDocument::LoadXml(const QString& text)
             m_error.line = error->line;
             m_error.column = error->int2;
         } else {
-            m_error.message = QStringLiteral("the text is not XML");
+            m_error.message = u"the text is not XML"_s;
         }
         xmlFreeDoc(doc);
         doc = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <memory>
 
 // The XML document of the exchange: parses a text and serializes it again, over libxml2.

@@ -1,15 +1,17 @@
 #include "xml_request_devi.h"
 
 #include "field_search.h"
-#include "main_window/main_window_fields.h"
 #include "upper_case.h"
 #include "xml_document.h"
 
 #include <QStringList>
+
 #include <optional>
 
-XMLRequestDevi::XMLRequestDevi(MainWindowFields& window, HttpBounds bounds)
-    : m_window(window), m_bounds(std::move(bounds))
+using namespace Qt::StringLiterals;
+
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds)
+    : m_showResponse(std::move(showResponse)), m_bounds(std::move(bounds))
 {
 }
 
@@ -35,9 +37,8 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
             if (!document.LoadXml(documentText(request).toString())) {
                 const XmlDocument::ParseError& error = document.parseError();
                 throw Failure{FailureCode::RequestNotWellFormed,
-                              QStringLiteral("The XML Request is not well-formed XML: %1 "
-                                             "(line %2, column %3)")
-                                  .arg(error.message)
+                              u"The XML Request is not well-formed XML: %1 "
+                              "(line %2, column %3)"_s.arg(error.message)
                                   .arg(error.line)
                                   .arg(error.column)};
             }
@@ -47,21 +48,20 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
         QString response;
         {
             HttpRequest http(m_bounds);
-            http.open(QStringLiteral("POST"), address, false);
-            http.setRequestHeader(QStringLiteral("Content-Type"),
-                                  QStringLiteral("text/xml; charset=utf-8"));
-            http.setRequestHeader(QStringLiteral("SOAPAction"), action);
+            http.open(u"POST"_s, address, false);
+            http.setRequestHeader(u"Content-Type"_s, u"text/xml; charset=utf-8"_s);
+            http.setRequestHeader(u"SOAPAction"_s, action);
             http.send(body.toUtf8());
             response = http.responseText();
             // The raw response is shown before any extraction, so it stays even if that fails.
-            m_window.setTxtWsResponse(response);
+            m_showResponse(response);
         }
 
         return resultOf(fields, response);
     } catch (const Failure& failure) {
         return errorText(failure);
     } catch (const std::bad_alloc&) {
-        return errorText(Failure{FailureCode::OutOfMemory, QStringLiteral("Out of memory")});
+        return errorText(Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
     }
 }
 
@@ -69,17 +69,17 @@ QString XMLRequestDevi::buscarXML(QString tag, QString xml)
 {
     const QString upperTag = upperCase(tag);
     const QString open = u'<' + upperTag + u'>';
-    const QString close = QStringLiteral("</") + upperTag + u'>';
+    const QString close = u"</"_s + upperTag + u'>';
     const qsizetype a = indexOfUpperCased(xml, open);
     if (a < 0) {
-        return QStringLiteral("N/A");
+        return u"N/A"_s;
     }
     // The closing tag is looked for after the opening one, so an earlier stray end tag of the
     // same name does not hide the element.
     const qsizetype start = a + open.size();
     const qsizetype b = indexOfUpperCased(xml, close, start);
     if (b < 0) {
-        return QStringLiteral("N/A");
+        return u"N/A"_s;
     }
     return xml.mid(start, b - start);
 }

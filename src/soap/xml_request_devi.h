@@ -4,13 +4,16 @@
 
 #include <QString>
 
-class MainWindowFields;
+#include <functional>
 
-// One SOAP 1.1 exchange: posts the request, shows the raw response in the main window's
-// txtWsResponse and returns the result text.
+// One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
+// window's txtWsResponse) and returns the result text.
 class XMLRequestDevi {
 public:
-    explicit XMLRequestDevi(MainWindowFields& window, HttpBounds bounds = {});
+    // Receives the raw response as soon as it has arrived, before any extraction.
+    using ShowResponse = std::function<void(const QString&)>;
+
+    explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {});
 
     // Returns the requested fields' texts joined by ",", the fallback cut, the empty text, or
     // the error text; never throws.
@@ -30,6 +33,6 @@ public:
     static QStringView documentText(const QString& request);
 
 private:
-    MainWindowFields& m_window;
+    ShowResponse m_showResponse;
     HttpBounds m_bounds;
 };

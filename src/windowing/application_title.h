@@ -2,5 +2,11 @@
 
 #include <QString>
 
-// The caption of the program's message boxes.
-inline const QString applicationTitle = QStringLiteral("Ws Cliente");
+using namespace Qt::StringLiterals;
+
+// The caption of the program's windows and message boxes.
+namespace Windowing {
+
+inline const QString applicationTitle = u"Ws Cliente"_s;
+
+} // namespace Windowing

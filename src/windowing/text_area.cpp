@@ -1,6 +1,6 @@
 #include "text_area.h"
 
-#include "fast_text_view.h"
+#include <textview/fast_text_view.h>
 
 #include <QVBoxLayout>
 

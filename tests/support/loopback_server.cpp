@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+using namespace Qt::StringLiterals;
+
 QByteArray LoopbackServer::Request::header(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
@@ -36,7 +38,7 @@ void LoopbackServer::handle(const QByteArray& path, Handler handler)
 
 QString LoopbackServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return u"http://127.0.0.1:%1%2"_s.arg(port()).arg(path);
 }
 
 QByteArray LoopbackServer::response(int status, QByteArrayView body, QByteArrayView contentType,

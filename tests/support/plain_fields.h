@@ -1,8 +1,10 @@
 #pragma once
 
-#include "main_window/main_window_fields.h"
+#include <main_window/request/main_window_fields.h>
 
 #include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 // The main window's fields as plain strings, with a record of what the request path did.
 class PlainFields : public MainWindowFields {
@@ -13,8 +15,8 @@ public:
     QString criterios;
     QString xmlSoap;
     bool stringInputs = true;
-    QString wsResponse = QStringLiteral("waiting...\r\n");
-    QString result = QStringLiteral("waiting...");
+    QString wsResponse = u"waiting...\r\n"_s;
+    QString result = u"waiting..."_s;
 
     int wsResponseWrites = 0;
     int resultWrites = 0;
@@ -31,19 +33,19 @@ public:
     void setTxtXmlSoap(const QString& text) override
     {
         xmlSoap = text;
-        writes.append(QStringLiteral("txtXmlSoap"));
+        writes.append(u"txtXmlSoap"_s);
     }
     void setTxtWsResponse(const QString& text) override
     {
         wsResponse = text;
         ++wsResponseWrites;
-        writes.append(QStringLiteral("txtWsResponse"));
+        writes.append(u"txtWsResponse"_s);
     }
     void setTxtResult(const QString& text) override
     {
         result = text;
         ++resultWrites;
-        writes.append(QStringLiteral("txtResult"));
+        writes.append(u"txtResult"_s);
     }
 
     auto messageBox()

@@ -1,12 +1,15 @@
 #include "raw_server.h"
 
 #include <QList>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -145,7 +148,7 @@ RawServer::~RawServer()
 
 QString RawServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return u"http://127.0.0.1:%1%2"_s.arg(m_port).arg(path);
 }
 
 void RawServer::serve()

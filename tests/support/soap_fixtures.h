@@ -3,23 +3,25 @@
 #include <QByteArray>
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 // A request template as a description page shows it, and the answer of its service.
 namespace SoapFixtures {
 
-inline const QString request = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+inline const QString request =
+    u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
     "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
     "  <soap:Body>\r\n"
     "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
     "  </soap:Body>\r\n"
-    "</soap:Envelope>");
+    "</soap:Envelope>"_s;
 
 // The same with one parameter, for the exchange's failure cases.
-inline const QString oneValueRequest = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+inline const QString oneValueRequest =
+    u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
     "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
     "  <soap:Body><GetValue xmlns=\"urn:test\"><id>string</id></GetValue></soap:Body>\r\n"
-    "</soap:Envelope>");
+    "</soap:Envelope>"_s;
 
 inline const QByteArray answer =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "

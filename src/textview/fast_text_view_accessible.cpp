@@ -1,0 +1,165 @@
+#include "fast_text_view_accessible.h"
+
+#include "fast_text_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == u"FastTextView"_s && object != nullptr && object->isWidgetType()) {
+        return new FastTextViewAccessible(static_cast<FastTextView*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FastTextViewAccessible::FastTextViewAccessible(FastTextView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText)
+{
+}
+
+void FastTextViewAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+FastTextView* FastTextViewAccessible::view() const
+{
+    return static_cast<FastTextView*>(widget());
+}
+
+void* FastTextViewAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface) {
+        return static_cast<QAccessibleTextInterface*>(this);
+    }
+    if (type == QAccessible::EditableTextInterface) {
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QString FastTextViewAccessible::text(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Value) {
+        return view()->text();
+    }
+    return QAccessibleWidget::text(kind);
+}
+
+void FastTextViewAccessible::setText(QAccessible::Text kind, const QString& text)
+{
+    if (kind == QAccessible::Value) {
+        view()->setText(text);
+    } else {
+        QAccessibleWidget::setText(kind, text);
+    }
+}
+
+QAccessible::State FastTextViewAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
+void FastTextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && view()->hasSelection()) {
+        *startOffset = int(std::min(view()->cursorPosition(), view()->anchorPosition()));
+        *endOffset = int(std::max(view()->cursorPosition(), view()->anchorPosition()));
+    }
+}
+
+int FastTextViewAccessible::selectionCount() const
+{
+    return view()->hasSelection() ? 1 : 0;
+}
+
+void FastTextViewAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void FastTextViewAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0) {
+        view()->setSelection(view()->cursorPosition(), view()->cursorPosition());
+    }
+}
+
+void FastTextViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0) {
+        view()->setSelection(startOffset, endOffset);
+    }
+}
+
+int FastTextViewAccessible::cursorPosition() const
+{
+    return int(view()->cursorPosition());
+}
+
+void FastTextViewAccessible::setCursorPosition(int position)
+{
+    view()->setSelection(position, position);
+}
+
+QString FastTextViewAccessible::text(int startOffset, int endOffset) const
+{
+    return view()->text().mid(startOffset, endOffset - startOffset);
+}
+
+int FastTextViewAccessible::characterCount() const
+{
+    return int(view()->text().size());
+}
+
+QRect FastTextViewAccessible::characterRect(int offset) const
+{
+    const QRect caret = view()->cursorRect(offset);
+    const QRect next = view()->cursorRect(offset + 1);
+    QRect rect(caret.topLeft(), QSize(std::max(1, next.left() - caret.left()), caret.height()));
+    return rect.translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+int FastTextViewAccessible::offsetAtPoint(const QPoint& point) const
+{
+    return int(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+}
+
+void FastTextViewAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    view()->setSelection(startIndex, endIndex);
+}
+
+QString FastTextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return QString();
+}
+
+void FastTextViewAccessible::deleteText(int startOffset, int endOffset)
+{
+    view()->replaceRange(startOffset, endOffset, QString());
+}
+
+void FastTextViewAccessible::insertText(int offset, const QString& text)
+{
+    view()->replaceRange(offset, offset, text);
+}
+
+void FastTextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    view()->replaceRange(startOffset, endOffset, text);
+}

@@ -1,0 +1,130 @@
+#include <soap/response_decoding.h>
+#include <soap/xml_document.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class AdaptersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void xmlDocument_roundTrip_data();
+    void xmlDocument_roundTrip();
+    void xmlDocument_externalEntity_isNotRead();
+    void xmlDocument_notWellFormed_saysWhereAndIsEmpty();
+    void decodeResponse_data();
+    void decodeResponse();
+    void charsetOf_data();
+    void charsetOf();
+};
+
+void AdaptersTest::xmlDocument_roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("serialized");
+    const QString head = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s;
+    QTest::newRow("declaration is written in UTF-8")
+        << u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>é</a>"_s << head + u"<a>é</a>\n"_s;
+    QTest::newRow("whitespace-only text is kept")
+        << u"<?xml version=\"1.0\"?><a><b>&#xa0;</b><c> </c></a>"_s
+        << head + u"<a><b>\u00a0</b><c> </c></a>\n"_s;
+    QTest::newRow("attribute order is kept")
+        << u"<?xml version=\"1.0\"?><a z=\"1\" b=\"2\" m=\"3\"/>"_s
+        << head + u"<a z=\"1\" b=\"2\" m=\"3\"/>\n"_s;
+    QTest::newRow("line breaks and indentation are kept")
+        << u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>x</b>\r\n</a>"_s
+        << head + u"<a>\n  <b>x</b>\n</a>\n"_s;
+    QTest::newRow("a declaration of another encoding does not change the text")
+        << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ñ</a>"_s << head + u"<a>ñ</a>\n"_s;
+}
+
+void AdaptersTest::xmlDocument_roundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, serialized);
+    XmlDocument document;
+    document.setAsync(false);
+    QVERIFY(document.LoadXml(text));
+    QCOMPARE(document.xml(), serialized);
+}
+
+void AdaptersTest::xmlDocument_externalEntity_isNotRead()
+{
+    QTemporaryDir dir;
+    QFile secret(dir.filePath(u"secret.txt"_s));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("TOP-SECRET");
+    secret.close();
+    XmlDocument document;
+    document.LoadXml(u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://"_s +
+                     secret.fileName() + u"\">]><a>&e;</a>"_s);
+    QVERIFY(!document.xml().contains(u"TOP-SECRET"));
+}
+
+void AdaptersTest::xmlDocument_notWellFormed_saysWhereAndIsEmpty()
+{
+    XmlDocument document;
+    QVERIFY(!document.LoadXml(u"<?xml version=\"1.0\"?>\n<a>\n<b></a>"_s));
+    QCOMPARE(document.parseError().line, 3);
+    QVERIFY(!document.parseError().message.isEmpty());
+    QCOMPARE(document.xml(), QString());
+}
+
+void AdaptersTest::decodeResponse_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain UTF-8") << QByteArray("<a>\xc3\xa9</a>") << QByteArray("text/xml")
+                                 << u"<a>é</a>"_s;
+    QTest::newRow("UTF-8 BOM wins over the charset")
+        << QByteArray("\xef\xbb\xbf<a>\xc3\xa9</a>") << QByteArray("text/xml; charset=latin1")
+        << u"<a>é</a>"_s;
+    QTest::newRow("UTF-16LE BOM") << QByteArray("\xff\xfe<\0a\0>\0", 8) << QByteArray() << u"<a>"_s;
+    QTest::newRow("quoted charset")
+        << QByteArray("\xe9") << QByteArray("text/xml; charset=\"ISO-8859-1\"") << u"é"_s;
+    QTest::newRow("Shift_JIS") << QByteArray("\x82\xa0") << QByteArray("text/xml;charset=Shift_JIS")
+                               << u"あ"_s;
+    QTest::newRow("unknown charset falls to the declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\x80")
+        << QByteArray("text/xml; charset=no-such-thing")
+        << u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>€"_s;
+    QTest::newRow("unknown everything falls to UTF-8")
+        << QByteArray("<?xml version='1.0' encoding='bogus'?>\xc3\xa9")
+        << QByteArray("text/xml; charset=bogus") << u"<?xml version='1.0' encoding='bogus'?>é"_s;
+    QTest::newRow("NUL bytes are kept")
+        << QByteArray("a\0b", 3) << QByteArray() << QString(u"a\0b"_s.constData(), 3);
+    QTest::newRow("sequence cut short at the end is not dropped")
+        << QByteArray("a\xe2\x82") << QByteArray() << u"a\ufffd\ufffd"_s;
+}
+
+void AdaptersTest::decodeResponse()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    QCOMPARE(::decodeResponse(body, contentType), text);
+}
+
+void AdaptersTest::charsetOf_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("charset");
+    QTest::newRow("none") << QByteArray("text/xml") << QByteArray();
+    QTest::newRow("after another parameter")
+        << QByteArray("text/xml; action=\"x\"; Charset = utf-8 ") << QByteArray("utf-8");
+    QTest::newRow("empty value") << QByteArray("text/xml; charset=") << QByteArray();
+}
+
+void AdaptersTest::charsetOf()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, charset);
+    QCOMPARE(::charsetOf(contentType), charset);
+}
+
+QTEST_GUILESS_MAIN(AdaptersTest)
+#include "test_adapters.moc"

@@ -1,0 +1,390 @@
+#include "support/loopback_server.h"
+#include "support/plain_fields.h"
+#include "support/soap_fixtures.h"
+
+#include <main_window/request/request_path.h>
+#include <soap/failure.h>
+#include <soap/xml_request_devi.h>
+
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using SoapFixtures::answer;
+using SoapFixtures::request;
+
+QByteArray gzip(const QByteArray& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void press_sendsOneSoapRequest_data();
+    void press_sendsOneSoapRequest();
+    void press_writesResponseThenResult();
+    void press_twice_sendsTheFilledRequestAgain();
+    void post_requestWithLeadingLineBreak_isSent();
+    void post_externalEntity_isSentUnread();
+    void post_responses_data();
+    void post_responses();
+    void post_refusedBeforeSending_data();
+    void post_refusedBeforeSending();
+    void post_unreachable_keepsEarlierResponse();
+    void post_redirect_postsAgain_data();
+    void post_redirect_postsAgain();
+    void post_bounds_data();
+    void post_bounds();
+    void post_inputDuringWait_isDiscardedOtherEventsRun();
+
+private:
+    QString post(PlainFields& fields, const QString& path, const QString& fieldNames = {},
+                 const QString& action = u"urn:test/GetValue"_s, const QString& xml = request,
+                 const HttpBounds& bounds = {});
+
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
+void ExchangeTest::init()
+{
+    m_server = std::make_unique<LoopbackServer>();
+}
+
+QString ExchangeTest::post(PlainFields& fields, const QString& path, const QString& fieldNames,
+                           const QString& action, const QString& xml, const HttpBounds& bounds)
+{
+    XMLRequestDevi devi([&fields](const QString& response) { fields.setTxtWsResponse(response); },
+                        bounds);
+    return devi.PostWebservice(fieldNames, path.startsWith(u'/') ? m_server->url(path) : path,
+                               action, xml);
+}
+
+void ExchangeTest::press_sendsOneSoapRequest_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("plain action") << u"urn:test/GetValue"_s;
+    QTest::newRow("action with quotes is sent with them") << u"\"urn:test/GetValue\""_s;
+    QTest::newRow("action with blanks") << u"  urn:test/Get Value "_s;
+    QTest::newRow("non-ASCII action") << u"urn:prüfung"_s;
+}
+
+void ExchangeTest::press_sendsOneSoapRequest()
+{
+    QFETCH(QString, action);
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc?op=1"_s);
+    fields.soapAction = action;
+    fields.xmlSoap = request;
+    fields.criterios = u"42,Zoë"_s;
+    fields.campos = u"GetValueResult,missing"_s;
+
+    RequestPath::cmdRequestClick(fields, fields.messageBox());
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const LoopbackServer::Request& sent = m_server->requests().first();
+    QCOMPARE(sent.method, "POST");
+    QCOMPARE(sent.target, "/svc?op=1");
+    QCOMPARE(sent.headerCount("Content-Type"), 1);
+    QCOMPARE(sent.header("Content-Type"), "text/xml; charset=utf-8");
+    QCOMPARE(sent.headerCount("SOAPAction"), 1);
+    QCOMPARE(QString::fromUtf8(sent.header("SOAPAction")), action.trimmed());
+    QCOMPARE(sent.headerCount("Expect"), 0);
+    QCOMPARE(sent.headerCount("Transfer-Encoding"), 0);
+    QCOMPARE(sent.headerCount("User-Agent"), 0);
+    QVERIFY(fields.messages.isEmpty());
+    QCOMPARE(fields.result, u"7,N/A"_s);
+}
+
+void ExchangeTest::press_writesResponseThenResult()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc"_s);
+    fields.soapAction = u"urn:test/GetValue"_s;
+    fields.xmlSoap = request;
+    fields.criterios = u"42,Zoë"_s;
+    fields.campos = u"GetValueResult,missing"_s;
+
+    RequestPath::cmdRequestClick(fields, fields.messageBox());
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray body = m_server->requests().first().body;
+    QVERIFY(body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    QVERIFY(body.contains("<id>42</id><name>Zo\xc3\xab</name>"));
+    QCOMPARE(fields.xmlSoap, QString(request)
+                                 .replace(u"<id>string"_s, u"<id>42"_s)
+                                 .replace(u"<name>string"_s, u"<name>Zoë"_s));
+    QCOMPARE(fields.wsResponse, QString::fromUtf8(answer));
+    QCOMPARE(fields.result, u"7,N/A"_s);
+    QCOMPARE(fields.writes,
+             (QStringList{u"txtXmlSoap"_s, u"txtXmlSoap"_s, u"txtWsResponse"_s, u"txtResult"_s}));
+}
+
+void ExchangeTest::press_twice_sendsTheFilledRequestAgain()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc"_s);
+    fields.soapAction = u"urn:test/GetValue"_s;
+    fields.xmlSoap = request;
+    fields.criterios = u"1,2"_s;
+    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    fields.criterios = u"3,4"_s;
+    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(m_server->requests()[0].body, m_server->requests()[1].body);
+    QCOMPARE(fields.result, u"7"_s);
+}
+
+void ExchangeTest::post_requestWithLeadingLineBreak_isSent()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    QCOMPARE(post(fields, u"/svc"_s, {}, u"a"_s, u"\r\n  "_s + request), u"7"_s);
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(m_server->requests().first().body.startsWith("<?xml"));
+}
+
+void ExchangeTest::post_externalEntity_isSentUnread()
+{
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    const QString xml = u"<?xml version=\"1.0\"?><!DOCTYPE soap:Envelope [<!ENTITY e SYSTEM "
+                        "\"file:///etc/passwd\">]><soap:Envelope><soap:Body><v>&e;</v>"
+                        "</soap:Body></soap:Envelope>"_s;
+    QCOMPARE(post(fields, u"/svc"_s, u"GetValueResult"_s, u"a"_s, xml), u"7"_s);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray body = m_server->requests().first().body;
+    QVERIFY2(body.contains("<v>&e;</v>"), body.constData());
+    QVERIFY(!body.contains("root:"));
+}
+
+void ExchangeTest::post_responses_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("fieldNames");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("result");
+
+    const QByteArray fault = "<soap:Envelope><soap:Body><soap:Fault><faultcode>soap:Server"
+                             "</faultcode><faultstring>boom</faultstring></soap:Fault>"
+                             "</soap:Body></soap:Envelope>";
+    QTest::newRow("HTTP 500 with a fault is processed")
+        << LoopbackServer::response(500, fault) << u"faultstring"_s << QString::fromUtf8(fault)
+        << u"boom"_s;
+    QTest::newRow("empty fields take the fallback cut")
+        << LoopbackServer::response(200, answer) << QString() << QString::fromUtf8(answer)
+        << u"7"_s;
+    QTest::newRow("empty element as only field takes the fallback cut")
+        << LoopbackServer::response(200, "<a></a><XResult>5</XResult>") << u"a"_s
+        << u"<a></a><XResult>5</XResult>"_s << u"5"_s;
+    QTest::newRow("no Result> and empty fields give the empty text")
+        << LoopbackServer::response(200, "<a>1</a>") << QString() << u"<a>1</a>"_s << QString();
+
+    const QByteArray longBody = QByteArray(40000, ' ') + "<v>9</v><w>8</w>";
+    QTest::newRow("first end tag past 32767") << LoopbackServer::response(200, longBody) << u"v,w"_s
+                                              << QString::fromUtf8(longBody) << u"9,8"_s;
+    QTest::newRow("charset from the header")
+        << LoopbackServer::response(200, "<v>caf\xe9</v>", "text/xml; charset=windows-1252")
+        << u"v"_s << u"<v>café</v>"_s << u"café"_s;
+    QTest::newRow("encoding from the declaration")
+        << LoopbackServer::response(200, "<?xml version='1.0' encoding='ISO-8859-1'?><v>\xe9</v>",
+                                    "text/xml")
+        << u"v"_s << u"<?xml version='1.0' encoding='ISO-8859-1'?><v>é</v>"_s << u"é"_s;
+    QTest::newRow("malformed UTF-8 becomes U+FFFD")
+        << LoopbackServer::response(200, "<v>a\xff"
+                                         "b</v>")
+        << u"v"_s << u"<v>a\ufffdb</v>"_s << u"a\ufffdb"_s;
+    QTest::newRow("gzip is decoded")
+        << LoopbackServer::response(200, gzip(answer), "text/xml", "Content-Encoding: gzip\r\n")
+        << u"GetValueResult"_s << QString::fromUtf8(answer) << u"7"_s;
+}
+
+void ExchangeTest::post_responses()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, fieldNames);
+    QFETCH(QString, shown);
+    QFETCH(QString, result);
+    m_server->handle("/svc", LoopbackServer::reply(reply));
+    PlainFields fields;
+    QCOMPARE(post(fields, u"/svc"_s, fieldNames), result);
+    QCOMPARE(fields.wsResponse, shown);
+}
+
+void ExchangeTest::post_refusedBeforeSending_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not well-formed")
+        << u"/svc"_s << u"a"_s << u"<?xml version=\"1.0\"?>\n<a><b></a>"_s
+        << FailureCode::RequestNotWellFormed << u"line 2"_s;
+    QString laughs = u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"lol\">"_s;
+    for (int i = 1; i <= 9; ++i) {
+        laughs += u"<!ENTITY l%1 \"%2\">"_s.arg(i).arg(u"&l%1;"_s.arg(i - 1).repeated(10));
+    }
+    laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_s;
+    QTest::newRow("entities that expand a billion times")
+        << u"/svc"_s << u"a"_s << laughs << FailureCode::RequestNotWellFormed << u"entity"_s;
+    QTest::newRow("line break in the SOAP action")
+        << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << FailureCode::ControlCharacter
+        << u"SOAPAction"_s;
+    QTest::newRow("tab in the URL") << u"http://127.0.0.1:1/\tx"_s << u"a"_s << request
+                                    << FailureCode::ControlCharacter << u"URL"_s;
+    QTest::newRow("ftp address") << u"ftp://127.0.0.1/x"_s << u"a"_s << request
+                                 << FailureCode::SchemeNotAllowed << u"ftp://"_s;
+    QTest::newRow("address without scheme") << u"THE WEB SERVICE ADDRESS"_s << u"a"_s << request
+                                            << FailureCode::SchemeNotAllowed << u"http://"_s;
+}
+
+void ExchangeTest::post_refusedBeforeSending()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, action);
+    QFETCH(QString, xml);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    const QString result = post(fields, address, {}, action, xml);
+    QVERIFY2(result.startsWith(u"Error: "_s + QString::number(code) + u" - "_s),
+             qPrintable(result));
+    QVERIFY2(result.contains(says), qPrintable(result));
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
+}
+
+void ExchangeTest::post_unreachable_keepsEarlierResponse()
+{
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    PlainFields fields;
+    fields.wsResponse = u"earlier"_s;
+    const QString result = post(fields, u"http://127.0.0.1:%1/"_s.arg(freePort), u"v"_s);
+    QVERIFY2(result.startsWith(u"Error: 7 - "_s), qPrintable(result));
+    QVERIFY2(result.contains(QString::number(freePort)), qPrintable(result));
+    QCOMPARE(fields.wsResponse, u"earlier"_s);
+}
+
+void ExchangeTest::post_redirect_postsAgain_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("301") << 301;
+    QTest::newRow("302") << 302;
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+}
+
+void ExchangeTest::post_redirect_postsAgain()
+{
+    QFETCH(int, status);
+    m_server->handle("/old", LoopbackServer::reply(LoopbackServer::response(
+                                 status, "moved", "text/plain", "Location: /new\r\n")));
+    m_server->handle("/new", LoopbackServer::reply(LoopbackServer::response(200, answer)));
+    PlainFields fields;
+    QCOMPARE(post(fields, u"/old"_s, u"GetValueResult"_s), u"7"_s);
+    QCOMPARE(m_server->requests().size(), 2);
+    const LoopbackServer::Request& second = m_server->requests()[1];
+    QCOMPARE(second.method, "POST");
+    QCOMPARE(second.target, "/new");
+    QCOMPARE(second.header("SOAPAction"), "urn:test/GetValue");
+    QCOMPARE(second.body, m_server->requests()[0].body);
+    QCOMPARE(fields.wsResponse, QString::fromUtf8(answer));
+}
+
+void ExchangeTest::post_bounds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code");
+    QTest::newRow("redirect loop") << u"/loop"_s << 47;
+    QTest::newRow("redirect to file:") << u"/to-file"_s << FailureCode::SchemeNotAllowed;
+    QTest::newRow("silent server") << u"/silent"_s << FailureCode::IdleBoundReached;
+    QTest::newRow("body over the size bound") << u"/big"_s << FailureCode::ResponseTooLarge;
+}
+
+void ExchangeTest::post_bounds()
+{
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    m_server->handle("/loop", LoopbackServer::reply(LoopbackServer::response(
+                                  302, "", "text/plain", "Location: /loop\r\n")));
+    m_server->handle("/to-file", LoopbackServer::reply(LoopbackServer::response(
+                                     302, "", "text/plain", "Location: file:///etc/passwd\r\n")));
+    m_server->handle("/silent", [](const LoopbackServer::Request&, QTcpSocket*) {});
+    m_server->handle("/big",
+                     LoopbackServer::reply(LoopbackServer::response(200, QByteArray(5000, 'x'))));
+    HttpBounds bounds;
+    bounds.idle = 300ms;
+    bounds.maxBodyBytes = 4096;
+    PlainFields fields;
+    const QString result = post(fields, path, u"v"_s, u"a"_s, request, bounds);
+    QVERIFY2(result.startsWith(u"Error: "_s + QString::number(code) + u" - "_s),
+             qPrintable(result));
+    QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
+}
+
+namespace {
+class EventCounter : public QObject {
+public:
+    QList<QEvent::Type> seen;
+    bool event(QEvent* event) override
+    {
+        seen.append(event->type());
+        return true;
+    }
+};
+} // namespace
+
+void ExchangeTest::post_inputDuringWait_isDiscardedOtherEventsRun()
+{
+    EventCounter counter;
+    m_server->handle("/slow", [&counter](const LoopbackServer::Request&, QTcpSocket* socket) {
+        // Input arrives while the exchange waits for this answer.
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::MouseButtonPress));
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        QTimer::singleShot(100, socket, [socket] {
+            socket->write(LoopbackServer::response(200, answer));
+            socket->disconnectFromHost();
+        });
+    });
+    PlainFields fields;
+    QCOMPARE(post(fields, u"/slow"_s, u"GetValueResult"_s), u"7"_s);
+    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
+}
+
+QTEST_GUILESS_MAIN(ExchangeTest)
+#include "test_exchange.moc"

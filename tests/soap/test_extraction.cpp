@@ -1,0 +1,187 @@
+#include <soap/field_search.h>
+#include <soap/upper_case.h>
+#include <soap/xml_request_devi.h>
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class ExtractionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buscarXML_data();
+    void buscarXML();
+    void fallbackCut_data();
+    void fallbackCut();
+    void upperCase_keepsLength_data();
+    void upperCase_keepsLength();
+    void indexOfUpperCased_findsWhatTheCopyFinds_data();
+    void indexOfUpperCased_findsWhatTheCopyFinds();
+    void findElementTexts_sameAsBuscarXML_data();
+    void findElementTexts_sameAsBuscarXML();
+    void findElementTexts_sameAsBuscarXMLOnRandomDocuments();
+};
+
+void ExtractionTest::buscarXML_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain element") << u"Value"_s << u"<r><Value>7</Value></r>"_s << u"7"_s;
+    QTest::newRow("lower-case field, mixed-case element")
+        << u"getvalueresult"_s << u"<GetValueResult>42</GetValueResult>"_s << u"42"_s;
+    QTest::newRow("text keeps its letter case") << u"A"_s << u"<a>MiXeD</a>"_s << u"MiXeD"_s;
+    QTest::newRow("attribute gives N/A") << u"v"_s << u"<v id=\"1\">7</v>"_s << u"N/A"_s;
+    QTest::newRow("only the end tag gives N/A") << u"v"_s << u"<r>7</v></r>"_s << u"N/A"_s;
+    QTest::newRow("not found gives N/A") << u"v"_s << u"<r/>"_s << u"N/A"_s;
+    QTest::newRow("self-closing gives N/A") << u"v"_s << u"<v/>"_s << u"N/A"_s;
+    QTest::newRow("empty element") << u"v"_s << u"<v></v>"_s << QString();
+    QTest::newRow("prefix must be asked for") << u"v"_s << u"<t:v>7</t:v>"_s << u"N/A"_s;
+    QTest::newRow("prefix asked for") << u"t:v"_s << u"<t:v>7</t:v>"_s << u"7"_s;
+    QTest::newRow("first of several") << u"v"_s << u"<v>1</v><v>2</v>"_s << u"1"_s;
+    QTest::newRow("nested of one name ends at the inner end tag")
+        << u"v"_s << u"<v>a<v>b</v>c</v>"_s << u"a<v>b"_s;
+    QTest::newRow("child elements give inner markup")
+        << u"r"_s << u"<r><a>1</a></r>"_s << u"<a>1</a>"_s;
+    QTest::newRow("end tag before the start tag is passed over")
+        << u"v"_s << u"</v><v>7</v>"_s << u"7"_s;
+    QTest::newRow("no locale: i matches I") << u"id"_s << u"<ID>5</ID>"_s << u"5"_s;
+    QTest::newRow("sharp s keeps positions") << u"v"_s << u"<straße>x</straße><v>7</v>"_s << u"7"_s;
+    QTest::newRow("non-ASCII tag") << u"größe"_s << u"<GRÖßE>3</GRÖßE>"_s << u"3"_s;
+    QTest::newRow("text beyond 32767") << u"v"_s << QString(40000, u'x') + u"<v>9</v>"_s << u"9"_s;
+}
+
+void ExtractionTest::buscarXML()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, xml);
+    QFETCH(QString, text);
+    QCOMPARE(XMLRequestDevi::buscarXML(tag, xml), text);
+}
+
+void ExtractionTest::fallbackCut_data()
+{
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("result element") << u"<r><GetValueResult>42</GetValueResult></r>"_s << u"42"_s;
+    QTest::newRow("no Result>") << u"<r><v>42</v></r>"_s << QString();
+    QTest::newRow("no end tag after it") << u"<GetValueResult>42"_s << QString();
+    QTest::newRow("header closed before the result")
+        << u"<soap:Header><h>1</h></soap:Header><GetValueResult>42</GetValueResult>"_s << u"42"_s;
+    QTest::newRow("result holding markup") << u"<XResult><a>1</a></XResult>"_s << u"<a>1"_s;
+    QTest::newRow("beyond 32767") << QString(40000, u' ') + u"<XResult>ok</XResult>"_s << u"ok"_s;
+}
+
+void ExtractionTest::fallbackCut()
+{
+    QFETCH(QString, response);
+    QFETCH(QString, cut);
+    QCOMPARE(XMLRequestDevi::fallbackCut(response), cut);
+}
+
+void ExtractionTest::upperCase_keepsLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+    QTest::newRow("ascii") << u"abc<Z>1"_s << u"ABC<Z>1"_s;
+    QTest::newRow("sharp s stays one character") << u"ß"_s << u"ß"_s;
+    QTest::newRow("ligature stays one character") << u"ﬁ"_s << u"ﬁ"_s;
+    QTest::newRow("dotless and dotted i") << u"iı"_s << u"II"_s;
+    QTest::newRow("supplementary letter") << u"𐐨"_s << u"𐐀"_s;
+    QTest::newRow("lone surrogates stay") << QString(QChar(0xD801)) + u"a"_s + QChar(0xDC28)
+                                          << QString(QChar(0xD801)) + u"A"_s + QChar(0xDC28);
+}
+
+void ExtractionTest::upperCase_keepsLength()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QCOMPARE(upperCase(text), upper);
+}
+
+void ExtractionTest::indexOfUpperCased_findsWhatTheCopyFinds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("from");
+    QTest::newRow("tag") << u"x<a>1</A>"_s << u"</A>"_s << 0;
+    QTest::newRow("letter first") << u"xxAbC"_s << u"ABC"_s << 0;
+    QTest::newRow("from past the first") << u"<a><a>"_s << u"<A>"_s << 1;
+    QTest::newRow("long s matches S") << u"<ſ>"_s << u"<S>"_s << 0;
+    QTest::newRow("supplementary") << u"<𐐨>"_s << u"<𐐀>"_s << 0;
+    QTest::newRow("not found") << u"<b>"_s << u"<A>"_s << 0;
+    QTest::newRow("needle longer than text") << u"<"_s << u"<A>"_s << 0;
+}
+
+void ExtractionTest::indexOfUpperCased_findsWhatTheCopyFinds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(int, from);
+    QCOMPARE(indexOfUpperCased(text, needle, from), upperCase(text).indexOf(needle, from));
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXML_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("xml");
+    const QStringList many{u"v"_s,  u"V"_s,  u"a"_s,     u"t:v"_s,    QString(),   u"r"_s,
+                           u"/v"_s, u"v>"_s, u"größe"_s, u"straße"_s, u"missing"_s};
+    QTest::newRow("one field") << QStringList{u"v"_s} << u"<r><v>7</v></r>"_s;
+    QTest::newRow("same field twice") << QStringList{u"v"_s, u"v"_s} << u"<v>7</v>"_s;
+    QTest::newRow("nested of one name") << many << u"<v>a<v>b</v>c</v>"_s;
+    QTest::newRow("end tag before the start tag") << many << u"</v><v>7</v>"_s;
+    QTest::newRow("one tag's end is another's start")
+        << QStringList{u"a"_s, u"/a"_s} << u"<a>1</a>2<//a>"_s;
+    QTest::newRow("empty tag") << many << u"<>x</>"_s;
+    QTest::newRow("prefixes and attributes") << many << u"<t:v>1</t:v><v id=\"2\">2</v><v>3</v>"_s;
+    QTest::newRow("non-ASCII") << many << u"<GRÖßE>3</GRÖßE><straße>x</STRASSE></straße>"_s;
+    QTest::newRow("cut short") << many << u"<r><v>7</v"_s;
+    QTest::newRow("a lone <") << many << u"<"_s;
+    QTest::newRow("empty") << many << QString();
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXML()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QString, xml);
+    QStringList expected;
+    for (const QString& tag : tags) {
+        expected.append(XMLRequestDevi::buscarXML(tag, xml));
+    }
+    QCOMPARE(findElementTexts(tags, xml), expected);
+}
+
+void ExtractionTest::findElementTexts_sameAsBuscarXMLOnRandomDocuments()
+{
+    // Pieces that make start and end tags overlap, nest and break off in every way.
+    const QStringList pieces{u"<a>"_s,   u"</a>"_s, u"<A>"_s,  u"</A>"_s, u"<ab>"_s,
+                             u"</ab>"_s, u"<b>"_s,  u"</b>"_s, u"<"_s,    u"/"_s,
+                             u">"_s,     u"a"_s,    u"x"_s,    u"ß"_s,    u"<ß>"_s,
+                             u"</SS>"_s, u"</ß>"_s, u"<>"_s,   u"</>"_s,  u"😀"_s};
+    const QStringList tags{u"a"_s,  u"A"_s,  u"ab"_s, u"b"_s,  QString(),
+                           u"/a"_s, u"a>"_s, u"ß"_s,  u"<a"_s, u"😀"_s};
+    QRandomGenerator random(20261222);
+    for (int round = 0; round < 3000; ++round) {
+        QString xml;
+        const int length = int(random.bounded(30));
+        for (int i = 0; i < length; ++i) {
+            xml += pieces[qsizetype(random.bounded(int(pieces.size())))];
+        }
+        QStringList chosen;
+        const int count = 1 + int(random.bounded(5));
+        for (int i = 0; i < count; ++i) {
+            chosen.append(tags[qsizetype(random.bounded(int(tags.size())))]);
+        }
+        QStringList expected;
+        for (const QString& tag : chosen) {
+            expected.append(XMLRequestDevi::buscarXML(tag, xml));
+        }
+        QCOMPARE(findElementTexts(chosen, xml), expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(ExtractionTest)
+#include "test_extraction.moc"

@@ -1,0 +1,154 @@
+#include "support/modal_closer.h"
+
+#include <windowing/message_box.h>
+#include <windowing/picture_button.h>
+#include <windowing/text_area.h>
+#include <windowing/window_builder.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class WindowingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textArea_setText_readsBackTheSame_data();
+    void textArea_setText_readsBackTheSame();
+    void textArea_userEdits_readBackWithCrLf_data();
+    void textArea_userEdits_readBackWithCrLf();
+    void textArea_tab_movesFocusOn();
+    void messageBox_isModalWithOneOkAndTheTitle();
+    void pictureButton_showsThePictureOfItsState_data();
+    void pictureButton_showsThePictureOfItsState();
+};
+
+void WindowingTest::textArea_setText_readsBackTheSame_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("line break at the end") << u"waiting...\r\n"_s;
+    QTest::newRow("CR LF lines") << u"<a>\r\n  <b/>\r\n</a>"_s;
+    QTest::newRow("lone LF") << u"one\ntwo"_s;
+    QTest::newRow("lone CR") << u"one\rtwo"_s;
+    QTest::newRow("blank lines") << u"\r\n\r\n\r\n"_s;
+    QTest::newRow("trailing blanks") << u"text   "_s;
+    QTest::newRow("tab and no-break space") << u"a\tb\u00a0c"_s;
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s;
+    QTest::newRow("surrogate pair") << u"\U0001F600 smile"_s;
+    QTest::newRow("one long line") << QString(200000, u'x');
+}
+
+void WindowingTest::textArea_setText_readsBackTheSame()
+{
+    QFETCH(QString, text);
+
+    TextArea area;
+    area.resize(785, 169);
+    area.show();
+    area.setText(text);
+    QCOMPARE(area.text(), text);
+    area.setText(u"replaced"_s);
+    QCOMPARE(area.text(), u"replaced"_s);
+}
+
+void WindowingTest::textArea_userEdits_readBackWithCrLf_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed"); // "\n" stands for the Enter key
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("typed into empty") << QString() << u"ab\ncd"_s << u"ab\r\ncd"_s;
+    QTest::newRow("appended after a CR LF text")
+        << u"one\r\ntwo"_s << u"\nthree"_s << u"one\r\ntwo\r\nthree"_s;
+    QTest::newRow("appended after a lone LF text") << u"one\ntwo"_s << u"!"_s << u"one\r\ntwo!"_s;
+}
+
+void WindowingTest::textArea_userEdits_readBackWithCrLf()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    TextArea area;
+    area.resize(785, 169);
+    area.show();
+    area.setText(initial);
+    area.setFocus();
+    QWidget* editor = focusTarget(&area);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    const QStringList lines = typed.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QTest::keyClicks(editor, lines[i]);
+    }
+    QCOMPARE(area.text(), expected);
+}
+
+void WindowingTest::textArea_tab_movesFocusOn()
+{
+    QWidget window;
+    auto* area = new TextArea(&window);
+    auto* next = new QLineEdit(&window);
+    QWidget::setTabOrder(area, next);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    area->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(area->text(), QString());
+}
+
+void WindowingTest::messageBox_isModalWithOneOkAndTheTitle()
+{
+    const ModalCloser closer;
+    messageBox(u"Error: Please, review the values of: URL, Soap Action, XML"_s);
+
+    QCOMPARE(closer.seen().size(), 1);
+    const ModalCloser::Seen& box = closer.seen().first();
+    QCOMPARE(box.title, u"Ws Cliente"_s);
+    QCOMPARE(box.text, u"Error: Please, review the values of: URL, Soap Action, XML"_s);
+    QVERIFY(box.modal);
+    QCOMPARE(box.buttons.size(), 1);
+}
+
+void WindowingTest::pictureButton_showsThePictureOfItsState_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QSize>("shown");
+
+    QTest::newRow("up") << false << true << QSize(37, 35);
+    QTest::newRow("held down") << true << true << QSize(231, 219);
+    QTest::newRow("disabled") << false << false << QSize(231, 219);
+}
+
+void WindowingTest::pictureButton_showsThePictureOfItsState()
+{
+    QFETCH(bool, down);
+    QFETCH(bool, enabled);
+    QFETCH(QSize, shown);
+
+    QPixmap small(37, 35);
+    QPixmap large(231, 219);
+    small.fill(Qt::blue);
+    large.fill(Qt::red);
+    PictureButton button(small, large, large);
+    button.resize(41, 41);
+    button.setEnabled(enabled);
+    button.setDown(down);
+    QCOMPARE(button.currentPicture().size(), shown);
+
+    // Unscaled and centred: the middle of the button shows the picture's own colour.
+    const QImage drawn = button.grab().toImage();
+    QCOMPARE(drawn.size(), QSize(41, 41));
+    QCOMPARE(QColor(drawn.pixel(20, 20)), QColor(shown == small.size() ? Qt::blue : Qt::red));
+}
+
+QTEST_MAIN(WindowingTest)
+#include "test_windowing.moc"
