@@ -15,12 +15,26 @@ QString shapeName(Shape shape)
         return u"lines, blanks"_s;
     case Shape::LinesBase64:
         return u"lines, no blank"_s;
+    case Shape::OneLineRealBase64:
+        return u"one line, real base64"_s;
     }
     return {};
 }
 
 QString text(qsizetype characters, Shape shape)
 {
+    if (shape == Shape::OneLineRealBase64) {
+        // Random bytes from a fixed seed, so every run shows the same text.
+        QByteArray bytes((characters / 4 + 1) * 3, Qt::Uninitialized);
+        quint32 state = 2463534242U;
+        for (char& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        return QString::fromLatin1(bytes.toBase64()).left(characters);
+    }
     static const QString words =
         u"<Item><Code>4711</Code><Name>Lorem ipsum dolor sit amet</Name><Note>consectetur "
         "adipiscing elit, sed do eiusmod tempor incididunt ut labore</Note></Item> "_s;
@@ -46,6 +60,25 @@ QString text(qsizetype characters, Shape shape)
     }
     result.truncate(characters);
     return result;
+}
+
+QList<HardText> hardTexts(int divisor)
+{
+    const qsizetype mb = 1000 * 1000 / divisor;
+    const qsizetype mebi = 1024 * 1024 / divisor;
+    const qsizetype kibi = 1024 / divisor;
+    const QString units = divisor == 1 ? QString() : u" / %1"_s.arg(divisor);
+    return {
+        {u"8 MB of blanks"_s + units, {}, u' ', 8 * mb},
+        {u"32 MB of blanks"_s + units, {}, u' ', 32 * mb},
+        {u"32 MB of tabs"_s + units, {}, u'\t', 32 * mb},
+        {u"4 M x U+200B"_s + units, {}, u'\u200b', 4 * mebi},
+        {u"4 M x U+3000"_s + units, {}, u'\u3000', 4 * mebi},
+        {u"a + 256 K x U+0301"_s + units, u"a"_s, u'\u0301', 256 * kibi},
+        {u"a + 4 M x U+0301"_s + units, u"a"_s, u'\u0301', 4 * mebi},
+        {u"256 MiB of tabs"_s + units, {}, u'\t', 256 * mebi},
+        {u"256 MiB of line feeds"_s + units, {}, u'\n', 256 * mebi},
+    };
 }
 
 QStringList fieldNames()

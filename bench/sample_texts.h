@@ -6,11 +6,26 @@
 // Texts the benchmarks show and search, made the same way on every run.
 namespace SampleTexts {
 
-enum class Shape { OneLineWords, OneLineBase64, LinesWords, LinesBase64 };
+// OneLineBase64 and LinesBase64 hold letters and digits only, the worst case for a box that
+// breaks lines at "+" and "/" as well as at blanks; OneLineRealBase64 is real base64 of random
+// bytes.
+enum class Shape { OneLineWords, OneLineBase64, LinesWords, LinesBase64, OneLineRealBase64 };
 
 QString shapeName(Shape shape);
 // About `characters` characters of the given shape; lines end in CR LF.
 QString text(qsizetype characters, Shape shape);
+// Runs that hang past the width (blanks) or never overflow it (tabs, zero-width characters,
+// combining marks), and many short paragraphs: texts that once froze the box.
+struct HardText {
+    QString name;
+    QString prefix;
+    char16_t unit;
+    qsizetype count;
+    QString build() const { return prefix + QString(count, QChar(unit)); }
+};
+// divisor shrinks every text (for a smoke run).
+QList<HardText> hardTexts(int divisor);
+
 // A SOAP response of about `characters` characters holding the elements of fieldNames().
 QString soapResponse(qsizetype characters);
 // Twenty fields: some near the start, some at the end, some not in the response at all.

@@ -16,6 +16,19 @@ std::map<std::string, std::string>& goals()
     return table;
 }
 
+struct Known {
+    std::string figure;
+    std::string side;
+    double value;
+    std::string unit;
+};
+
+std::vector<Known>& knownValues()
+{
+    static std::vector<Known> values;
+    return values;
+}
+
 std::string format(double value, const std::string& unit)
 {
     char text[64];
@@ -36,13 +49,27 @@ void TableReporter::describe(const std::string& figure, const std::string& goal)
     goals()[figure] = goal;
 }
 
+void TableReporter::setValue(const std::string& figure, const std::string& side, double value,
+                             const std::string& unit)
+{
+    knownValues().push_back({figure, side, value, unit});
+}
+
+TableReporter::Side& TableReporter::side(const std::string& figure, const std::string& side)
+{
+    if (m_rows.find(figure) == m_rows.end()) {
+        m_order.push_back(figure);
+    }
+    return side == "baseline" ? m_rows[figure].baseline : m_rows[figure].ours;
+}
+
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         const bool single = run.repetitions <= 1 && run.run_type == Run::RT_Iteration;
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (!(single || median) || run.error_occurred) {
+        if (!(single || median || run.error_occurred)) {
             continue;
         }
         const std::string& name = run.run_name.function_name;
@@ -51,11 +78,12 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             continue;
         }
         const std::string figure = name.substr(0, slash);
-        const std::string side = name.substr(slash + 1);
-        if (m_rows.find(figure) == m_rows.end()) {
-            m_order.push_back(figure);
+        Side& into = side(figure, name.substr(slash + 1));
+        if (run.error_occurred) {
+            into.error = run.error_message;
+            continue;
         }
-        Side& into = side == "baseline" ? m_rows[figure].baseline : m_rows[figure].ours;
+        const bool capped = run.report_label.find("capped") != std::string::npos;
         const auto counter = run.counters.find("MB");
         if (counter != run.counters.end()) {
             into.value = counter->second.value;
@@ -67,37 +95,59 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
                                                                                         : 1e6);
             into.unit = "ms";
         }
-        into.capped = run.report_label.find("capped") != std::string::npos;
+        into.capped = capped;
+        for (const auto& [counterName, value] : run.counters) {
+            const size_t first = counterName.find('|');
+            const size_t second = counterName.rfind('|');
+            if (first == std::string::npos || first == second || value.value < 0) {
+                continue;
+            }
+            Side& other = side(counterName.substr(0, first),
+                               counterName.substr(first + 1, second - first - 1));
+            other.value = value.value;
+            other.unit = counterName.substr(second + 1);
+        }
     }
 }
 
 void TableReporter::Finalize()
 {
     ConsoleReporter::Finalize();
+    for (const Known& known : knownValues()) {
+        if (m_rows.find(known.figure) != m_rows.end()) {
+            Side& into = side(known.figure, known.side);
+            into.value = known.value;
+            into.unit = known.unit;
+        }
+    }
     std::string table;
     table += "Measured " + QDate::currentDate().toString(Qt::ISODate).toStdString() + " on " +
              std::to_string(QThread::idealThreadCount()) +
              " cores, offscreen platform. Ratio: baseline / ours.\n\n";
     table += "| Figure | Ours | Baseline | Ratio | Goal |\n|---|---|---|---|---|\n";
+    const auto shown = [](const Side& side) {
+        if (!side.error.empty()) {
+            return side.error;
+        }
+        if (side.value < 0) {
+            return std::string("-");
+        }
+        return (side.capped ? "> " : "") + format(side.value, side.unit) +
+               (side.capped ? " (capped)" : "");
+    };
     for (const std::string& figure : m_order) {
         const Row& row = m_rows[figure];
-        const std::string ours = row.ours.value < 0 ? "-" : format(row.ours.value, row.ours.unit);
-        std::string baseline = "-";
         std::string ratio = "-";
-        if (row.baseline.value >= 0) {
-            baseline = (row.baseline.capped ? "> " : "") +
-                       format(row.baseline.value, row.baseline.unit) +
-                       (row.baseline.capped ? " (capped)" : "");
-            if (row.ours.value > 0) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%s%.2f", row.baseline.capped ? "> " : "",
-                              row.baseline.value / row.ours.value);
-                ratio = text;
-            }
+        if (row.baseline.value >= 0 && row.ours.value > 0 && row.ours.error.empty() &&
+            row.baseline.error.empty() && !row.ours.capped) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.2f", row.baseline.capped ? "> " : "",
+                          row.baseline.value / row.ours.value);
+            ratio = text;
         }
         const auto goal = goals().find(figure);
-        table += "| " + figure + " | " + ours + " | " + baseline + " | " + ratio + " | " +
-                 (goal == goals().end() ? std::string() : goal->second) + " |\n";
+        table += "| " + figure + " | " + shown(row.ours) + " | " + shown(row.baseline) + " | " +
+                 ratio + " | " + (goal == goals().end() ? std::string() : goal->second) + " |\n";
     }
     std::fputs("\n", stdout);
     std::fputs(table.c_str(), stdout);

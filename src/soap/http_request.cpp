@@ -62,6 +62,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     } else if (line.size() > 13 &&
                line.first(13).compare("Content-Type:", Qt::CaseInsensitive) == 0) {
         transfer->contentType = line.sliced(13).trimmed().toByteArray();
+    } else if (line.size() > 15 &&
+               line.first(15).compare("Content-Length:", Qt::CaseInsensitive) == 0) {
+        // One buffer of the announced size, not a doubling series of copies; never more than
+        // the bound, whatever a server announces.
+        const qint64 length = line.sliced(15).trimmed().toLongLong();
+        if (length > 0 && length <= transfer->bounds->maxBodyBytes) {
+            transfer->body.reserve(qsizetype(length));
+        }
     }
     return bytes;
 }

@@ -1,5 +1,7 @@
 #include "loopback_server.h"
 
+#include "raw_server.h"
+
 #include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
@@ -44,15 +46,7 @@ QString LoopbackServer::url(const QString& path) const
 QByteArray LoopbackServer::response(int status, QByteArrayView body, QByteArrayView contentType,
                                     QByteArrayView extraHeaders)
 {
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
-    if (!contentType.isEmpty()) {
-        bytes += "Content-Type: " + contentType.toByteArray() + "\r\n";
-    }
-    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    bytes += extraHeaders.toByteArray();
-    bytes += "Connection: close\r\n\r\n";
-    bytes += body.toByteArray();
-    return bytes;
+    return httpResponse(status, body, contentType, extraHeaders);
 }
 
 LoopbackServer::Handler LoopbackServer::reply(QByteArray bytes)

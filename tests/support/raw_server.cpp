@@ -67,6 +67,20 @@ QByteArray readRequest(int fd, const std::atomic<bool>& stopping)
 
 } // namespace
 
+QByteArray httpResponse(int status, QByteArrayView body, QByteArrayView contentType,
+                        QByteArrayView extraHeaders)
+{
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    if (!contentType.isEmpty()) {
+        bytes += "Content-Type: " + contentType.toByteArray() + "\r\n";
+    }
+    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    bytes += extraHeaders.toByteArray();
+    bytes += "Connection: close\r\n\r\n";
+    bytes += body.toByteArray();
+    return bytes;
+}
+
 RawConnection::RawConnection(int socket, const std::atomic<bool>& stopping, QByteArray request)
     : m_socket(socket), m_stopping(stopping), m_request(std::move(request))
 {

@@ -9,6 +9,11 @@
 #include <functional>
 #include <thread>
 
+// A whole HTTP/1.1 response with Content-Length and "Connection: close".
+QByteArray httpResponse(int status, QByteArrayView body,
+                        QByteArrayView contentType = "text/xml; charset=utf-8",
+                        QByteArrayView extraHeaders = {});
+
 // One accepted connection of a RawServer, with its request already read.
 class RawConnection {
 public:
@@ -36,8 +41,9 @@ private:
 
 // An HTTP server on 127.0.0.1 in a thread of its own, for answers that a server in the test's
 // thread cannot give: blocking writes of hundreds of megabytes, a drip of bytes over seconds,
-// a reset. Each connection is read up to the end of its request's body and then handed to the
-// script; the connection is closed when the script returns. Stopping (the destructor) wakes
+// a reset; and for the benchmarks, a service that answers at full speed while the thread under
+// measurement waits. Each connection is read up to the end of its request's body and then handed to
+// the script; the connection is closed when the script returns. Stopping (the destructor) wakes
 // every wait and write of a script.
 class RawServer {
 public:

@@ -1,0 +1,246 @@
+#include "bench_support.h"
+
+#include "sample_texts.h"
+
+#include <main_window/frm_main.h>
+#include <soap/curl_library.h>
+#include <windowing/text_area.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <set>
+#include <support/raw_server.h>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Bench {
+
+bool smoke()
+{
+    return qEnvironmentVariableIsSet("WS_BENCH_SMOKE");
+}
+
+qsizetype megabytes(double mb)
+{
+    return qsizetype(mb * 1e6 / (smoke() ? 100 : 1));
+}
+
+std::string sizeName(double mb)
+{
+    return smoke() ? u"%1 KB"_s.arg(mb * 10).toStdString() : u"%1 MB"_s.arg(mb).toStdString();
+}
+
+double statusMb(const char* field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name)) {
+            return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5"); // resets VmHWM to the present resident size
+    }
+}
+
+void limitMemory()
+{
+    const rlim_t bytes = rlim_t(childMemoryGb) << 30;
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    std::set_terminate([] {
+        try {
+            if (std::current_exception()) {
+                std::rethrow_exception(std::current_exception());
+            }
+        } catch (const std::bad_alloc&) {
+            std::_Exit(outOfMemoryExit);
+        } catch (...) {
+        }
+        std::abort();
+    });
+}
+
+struct Service::Shared {
+    QByteArray response;
+    std::atomic<std::chrono::steady_clock::rep> lastByte{0};
+};
+
+Service::Service(const QByteArray& body) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->response = httpResponse(200, body);
+    m_server = std::make_unique<RawServer>([shared = m_shared](RawConnection& connection) {
+        connection.write(shared->response);
+        shared->lastByte = std::chrono::steady_clock::now().time_since_epoch().count();
+    });
+}
+
+Service::~Service() = default;
+
+QByteArray Service::url() const
+{
+    return m_server->url(u"/service"_s).toLatin1();
+}
+
+std::chrono::steady_clock::time_point Service::lastByteSent() const
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_shared->lastByte));
+}
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* into)
+{
+    static_cast<QByteArray*>(into)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+} // namespace
+
+QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
+{
+    const CurlLibrary& curl = curlLibrary();
+    QByteArray response;
+    CURL* easy = curl.easy_init();
+    curl_slist* headers = curl.slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+    headers = curl.slist_append(headers, "SOAPAction: \"http://example.test/GetData\"");
+    curl.easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+    CURLM* multi = curl.multi_init();
+    curl.multi_add_handle(multi, easy);
+    int running = 1;
+    while (running > 0 && curl.multi_perform(multi, &running) == CURLM_OK) {
+        if (running > 0) {
+            curl.multi_poll(multi, nullptr, 0, 10, nullptr);
+        }
+    }
+    curl.multi_remove_handle(multi, easy);
+    curl.multi_cleanup(multi);
+    curl.slist_free_all(headers);
+    curl.easy_cleanup(easy);
+    return response;
+}
+
+void fillIn(frmMain& window, const QByteArray& url)
+{
+    window.findChild<QLineEdit*>(u"txtUrl"_s)->setText(QString::fromLatin1(url));
+    window.findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"\"http://example.test/GetData\""_s);
+    window.findChild<QLineEdit*>(u"txtCampos"_s)->setText(SampleTexts::fieldNames().join(u','));
+    window.findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SampleTexts::soapRequest());
+}
+
+void press(frmMain& window)
+{
+    window.findChild<QPushButton*>(u"cmdRequest"_s)->click();
+    window.findChild<TextArea*>(u"txtWsResponse"_s)->repaint();
+    window.findChild<TextArea*>(u"txtResult"_s)->repaint();
+    QCoreApplication::processEvents();
+}
+
+bool pressGaveResult(frmMain& window)
+{
+    return window.findChild<TextArea*>(u"txtResult"_s)->text().startsWith(u"value 1,value 2");
+}
+
+ChildRun runChild(const QStringList& args, int capMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{u"--child"_s} + args);
+    process.waitForStarted();
+    ChildRun run;
+    if (!process.waitForFinished(capMs)) {
+        run.capped = true;
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        run.failure = u"crashed"_s;
+    } else if (process.exitCode() == outOfMemoryExit) {
+        run.failure = u"out of memory (over %1 GB)"_s.arg(childMemoryGb);
+    } else if (process.exitCode() != 0) {
+        run.failure = u"failed"_s;
+    }
+    for (const QByteArray& value : process.readAllStandardOutput().simplified().split(' ')) {
+        if (!value.isEmpty()) {
+            run.values.append(value.toDouble());
+        }
+    }
+    if (run.failure.isEmpty() && run.values.isEmpty()) {
+        run.failure = u"failed"_s;
+    }
+    return run;
+}
+
+void childBenchmark(benchmark::State& state, const QStringList& args, int capMs,
+                    const std::vector<std::string>& extra, bool memory)
+{
+    static std::set<QString> cappedBefore;
+    const QString key = args.join(u' ');
+    for (auto _ : state) {
+        ChildRun run;
+        if (cappedBefore.count(key) != 0) {
+            run.capped = true;
+        } else {
+            run = runChild(args, capMs);
+        }
+        if (run.capped) {
+            cappedBefore.insert(key);
+            state.SetLabel("capped");
+            state.SetIterationTime(capMs / 1000.0);
+            continue;
+        }
+        if (!run.failure.isEmpty()) {
+            state.SkipWithError(run.failure.toStdString().c_str());
+            break;
+        }
+        if (memory) {
+            state.SetIterationTime(0.001);
+            state.counters["MB"] = run.values.value(0);
+        } else {
+            state.SetIterationTime(run.values.value(0) / 1000.0);
+        }
+        for (size_t i = 0; i < extra.size(); ++i) {
+            state.counters[extra[i]] = run.values.value(qsizetype(i) + 1, -1);
+        }
+    }
+}
+
+benchmark::internal::Benchmark*
+registerTimed(const std::string& name, std::function<void(benchmark::State&)> body, int repetitions)
+{
+    return benchmark::RegisterBenchmark(
+               name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+}
+
+} // namespace Bench

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class RawServer;
+class frmMain;
+
+namespace Bench {
+
+// A run with WS_BENCH_SMOKE set: the same benchmarks a hundred times smaller.
+bool smoke();
+// Sizes in the table are decimal megabytes of characters; a smoke run shrinks them a hundredfold.
+qsizetype megabytes(double mb);
+std::string sizeName(double mb);
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double statusMb(const char* field);
+// Makes the peak (VmHWM) start again from what the process holds now.
+void resetPeak();
+
+// A SOAP service on 127.0.0.1 in a thread of this process; every request gets the same body.
+class Service {
+public:
+    explicit Service(const QByteArray& body);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    QByteArray url() const;
+    // When the last byte of the latest response went out.
+    std::chrono::steady_clock::time_point lastByteSent() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<RawServer> m_server;
+};
+
+// libcurl alone posting body to url and reading the whole response, the way a bare client
+// would, through the same loaded library as the program.
+QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body);
+
+// The main window ready for a press against url: the fields filled in as a user would.
+void fillIn(frmMain& window, const QByteArray& url);
+// Presses "Get It!!" and returns once the XML response and Result boxes have been painted.
+void press(frmMain& window);
+bool pressGaveResult(frmMain& window);
+
+// ---- children: measurements in a process of their own (this program with --child) ----------
+
+// A child that measures a text stops at this much address space, and ends with
+// outOfMemoryExit when it runs out of it: the machine's memory stays for the others.
+constexpr int childMemoryGb = 6;
+constexpr int outOfMemoryExit = 3;
+// Holds this process to childMemoryGb, ending it with outOfMemoryExit when an allocation fails.
+void limitMemory();
+
+struct ChildRun {
+    bool capped = false;
+    QString failure; // why the child gave no figure
+    QList<double> values;
+};
+ChildRun runChild(const QStringList& args, int capMs);
+
+// One benchmark iteration per repetition, each a child run: the first value is the figure (its
+// time, or with memory set the counter "MB"); values after it go to the counters named in `extra`
+// (a name of the form
+// "<figure>|<ours or baseline>|<unit>" is a row of the table of its own). A case that hit its
+// cap once is not tried again in the same run.
+void childBenchmark(benchmark::State& state, const QStringList& args, int capMs,
+                    const std::vector<std::string>& extra = {}, bool memory = false);
+
+// Registers a benchmark whose iterations set their own time, in milliseconds.
+benchmark::internal::Benchmark* registerTimed(const std::string& name,
+                                              std::function<void(benchmark::State&)> body,
+                                              int repetitions);
+
+} // namespace Bench
