@@ -209,6 +209,11 @@ void childBenchmark(benchmark::State& state, const QStringList& args, int capMs,
         } else {
             run = runChild(args, capMs);
         }
+        if (run.capped || !run.failure.isEmpty()) {
+            for (const std::string& name : extra) {
+                state.counters[name] = -1; // the rows are shown, with nothing measured
+            }
+        }
         if (run.capped) {
             cappedBefore.insert(key);
             state.SetLabel("capped");

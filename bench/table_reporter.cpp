@@ -23,6 +23,14 @@ struct Known {
     std::string unit;
 };
 
+// The table's rows in the order the benchmarks described them, each shown even when nothing
+// measured it (a case that failed or hit its cap on the other side).
+std::vector<std::string>& describedOrder()
+{
+    static std::vector<std::string> order;
+    return order;
+}
+
 std::vector<Known>& knownValues()
 {
     static std::vector<Known> values;
@@ -46,6 +54,9 @@ std::string format(double value, const std::string& unit)
 
 void TableReporter::describe(const std::string& figure, const std::string& goal)
 {
+    if (goals().find(figure) == goals().end()) {
+        describedOrder().push_back(figure);
+    }
     goals()[figure] = goal;
 }
 
@@ -79,6 +90,21 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         }
         const std::string figure = name.substr(0, slash);
         Side& into = side(figure, name.substr(slash + 1));
+        // Each counter of the form "<figure>|<side>|<unit>" makes its row, even when the run
+        // measured nothing.
+        for (const auto& [counterName, value] : run.counters) {
+            const size_t first = counterName.find('|');
+            const size_t second = counterName.rfind('|');
+            if (first == std::string::npos || first == second) {
+                continue;
+            }
+            Side& other = side(counterName.substr(0, first),
+                               counterName.substr(first + 1, second - first - 1));
+            if (value.value >= 0) {
+                other.value = value.value;
+                other.unit = counterName.substr(second + 1);
+            }
+        }
         if (run.error_occurred) {
             into.error = run.error_message;
             continue;
@@ -96,17 +122,6 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             into.unit = "ms";
         }
         into.capped = capped;
-        for (const auto& [counterName, value] : run.counters) {
-            const size_t first = counterName.find('|');
-            const size_t second = counterName.rfind('|');
-            if (first == std::string::npos || first == second || value.value < 0) {
-                continue;
-            }
-            Side& other = side(counterName.substr(0, first),
-                               counterName.substr(first + 1, second - first - 1));
-            other.value = value.value;
-            other.unit = counterName.substr(second + 1);
-        }
     }
 }
 
@@ -118,6 +133,18 @@ void TableReporter::Finalize()
             Side& into = side(known.figure, known.side);
             into.value = known.value;
             into.unit = known.unit;
+        }
+    }
+    // Described rows first, in their order; rows of figures not described after them.
+    std::vector<std::string> order;
+    for (const std::string& figure : describedOrder()) {
+        if (m_rows.find(figure) != m_rows.end()) {
+            order.push_back(figure);
+        }
+    }
+    for (const std::string& figure : m_order) {
+        if (goals().find(figure) == goals().end()) {
+            order.push_back(figure);
         }
     }
     std::string table;
@@ -135,7 +162,7 @@ void TableReporter::Finalize()
         return (side.capped ? "> " : "") + format(side.value, side.unit) +
                (side.capped ? " (capped)" : "");
     };
-    for (const std::string& figure : m_order) {
+    for (const std::string& figure : order) {
         const Row& row = m_rows[figure];
         std::string ratio = "-";
         if (row.baseline.value >= 0 && row.ours.value > 0 && row.ours.error.empty() &&
