@@ -186,7 +186,8 @@ void registerHardTextBenchmarks(int cap)
         TableReporter::describe(repaint, "<= 50 ms");
         TableReporter::describe(memory, "<= 1.5 x baseline (ratio >= 0.67)");
         const double utf16Mb = double(texts[i].prefix.size() + texts[i].count) * 2 / 1048576.0;
-        TableReporter::setValue(memory, "baseline", utf16Mb, "MB");
+        TableReporter::setValue(memory, "baseline", utf16Mb, "MB", first);
+        TableReporter::setValue(repaint, "ours", -1, "ms", first);
         for (const bool ours : {true, false}) {
             const std::string side = ours ? "ours" : "baseline";
             std::vector<std::string> extra{repaint + "|" + side + "|ms"};

@@ -21,6 +21,7 @@ struct Known {
     std::string side;
     double value;
     std::string unit;
+    std::string with;
 };
 
 // The table's rows in the order the benchmarks described them, each shown even when nothing
@@ -61,9 +62,9 @@ void TableReporter::describe(const std::string& figure, const std::string& goal)
 }
 
 void TableReporter::setValue(const std::string& figure, const std::string& side, double value,
-                             const std::string& unit)
+                             const std::string& unit, const std::string& with)
 {
-    knownValues().push_back({figure, side, value, unit});
+    knownValues().push_back({figure, side, value, unit, with});
 }
 
 TableReporter::Side& TableReporter::side(const std::string& figure, const std::string& side)
@@ -129,10 +130,12 @@ void TableReporter::Finalize()
 {
     ConsoleReporter::Finalize();
     for (const Known& known : knownValues()) {
-        if (m_rows.find(known.figure) != m_rows.end()) {
+        if (m_rows.find(known.with) != m_rows.end()) {
             Side& into = side(known.figure, known.side);
-            into.value = known.value;
-            into.unit = known.unit;
+            if (known.value >= 0) {
+                into.value = known.value;
+                into.unit = known.unit;
+            }
         }
     }
     // Described rows first, in their order; rows of figures not described after them.

@@ -15,9 +15,10 @@ class TableReporter : public benchmark::ConsoleReporter {
 public:
     // goal: what the figure must reach, shown in the table.
     static void describe(const std::string& figure, const std::string& goal);
-    // A figure known without measuring it (a floor worked out from the sizes).
+    // A figure known without measuring it (a floor worked out from the sizes), or with value -1
+    // a row measured beside another: shown whenever the row `with` is in the table.
     static void setValue(const std::string& figure, const std::string& side, double value,
-                         const std::string& unit);
+                         const std::string& unit, const std::string& with);
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
