@@ -15,8 +15,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <new>
-#include <set>
 #include <support/raw_server.h>
 #include <sys/resource.h>
 
@@ -177,6 +177,12 @@ ChildRun runChild(const QStringList& args, int capMs)
         run.capped = true;
         process.kill();
         process.waitForFinished();
+        // What the child printed before its cap still counts (a first paint before the repaints).
+        for (const QByteArray& value : process.readAllStandardOutput().simplified().split(' ')) {
+            if (!value.isEmpty()) {
+                run.values.append(value.toDouble());
+            }
+        }
         return run;
     }
     if (process.exitStatus() != QProcess::NormalExit) {
@@ -200,38 +206,43 @@ ChildRun runChild(const QStringList& args, int capMs)
 void childBenchmark(benchmark::State& state, const QStringList& args, int capMs,
                     const std::vector<std::string>& extra, bool memory)
 {
-    static std::set<QString> cappedBefore;
+    // A case that hit its cap is not tried again in the same run: its repetitions repeat it.
+    static std::map<QString, ChildRun> cappedBefore;
     const QString key = args.join(u' ');
     for (auto _ : state) {
-        ChildRun run;
-        if (cappedBefore.count(key) != 0) {
-            run.capped = true;
-        } else {
-            run = runChild(args, capMs);
+        const auto before = cappedBefore.find(key);
+        const ChildRun run = before != cappedBefore.end() ? before->second : runChild(args, capMs);
+        if (run.capped) {
+            cappedBefore[key] = run;
         }
-        if (run.capped || !run.failure.isEmpty()) {
+        if (!run.failure.isEmpty()) {
             for (const std::string& name : extra) {
                 state.counters[name] = -1; // the rows are shown, with nothing measured
             }
-        }
-        if (run.capped) {
-            cappedBefore.insert(key);
-            state.SetLabel("capped");
-            state.SetIterationTime(capMs / 1000.0);
-            continue;
-        }
-        if (!run.failure.isEmpty()) {
             state.SkipWithError(run.failure.toStdString().c_str());
             break;
         }
-        if (memory) {
+        if (run.values.isEmpty()) {
+            state.SetLabel("capped");
+            state.SetIterationTime(capMs / 1000.0);
+        } else if (memory) {
             state.SetIterationTime(0.001);
             state.counters["MB"] = run.values.value(0);
         } else {
             state.SetIterationTime(run.values.value(0) / 1000.0);
         }
+        double spent = run.values.value(0);
         for (size_t i = 0; i < extra.size(); ++i) {
-            state.counters[extra[i]] = run.values.value(qsizetype(i) + 1, -1);
+            const qsizetype at = qsizetype(i) + 1;
+            if (at < run.values.size()) {
+                state.counters[extra[i]] = run.values[at];
+                spent += run.values[at];
+            } else if (run.capped && !run.values.isEmpty() && at == run.values.size()) {
+                // The first figure the cap cut short: it took more than the rest of the cap.
+                state.counters[extra[i] + " capped"] = capMs - spent;
+            } else {
+                state.counters[extra[i]] = -1;
+            }
         }
     }
 }

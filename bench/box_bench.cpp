@@ -84,6 +84,9 @@ int hardTextChild(bool ours, int index, int divisor)
     for (int i = 0; i < repaints; ++i) {
         timer.restart();
         worst = std::max(worst, paintNow(box, timer));
+        if (worst > 1000) {
+            break; // far past any goal: one is enough, and the cap stays for the memory figure
+        }
     }
     std::printf("%f %f\n", worst, statusMb("VmHWM") - base);
     return 0;
@@ -179,7 +182,7 @@ void registerHardTextBenchmarks(int cap)
         const std::string name = texts[i].name.toStdString();
         const std::string first = "box: set to first paint, " + name;
         const std::string repaint =
-            "box: each repaint (worst of " + std::to_string(repaints) + "), " + name;
+            "box: each repaint (worst of up to " + std::to_string(repaints) + "), " + name;
         const std::string memory =
             "box: peak memory above base, " + name + " (baseline: the text's UTF-16 size)";
         TableReporter::describe(first, "<= 50 ms");

@@ -102,8 +102,11 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             Side& other = side(counterName.substr(0, first),
                                counterName.substr(first + 1, second - first - 1));
             if (value.value >= 0) {
+                const std::string unit = counterName.substr(second + 1);
+                const size_t cut = unit.find(" capped");
                 other.value = value.value;
-                other.unit = counterName.substr(second + 1);
+                other.unit = unit.substr(0, cut);
+                other.capped = cut != std::string::npos;
             }
         }
         if (run.error_occurred) {

@@ -10,7 +10,8 @@
 // "<figure>/baseline"; a figure is the median of the repetitions, in milliseconds, or the
 // counter "MB" where one is set. A label "capped" marks a baseline stopped at its time limit;
 // a benchmark that ended with an error shows the error. A counter named
-// "<figure>|<ours or baseline>|<unit>" is a figure of its own, measured by the same run.
+// "<figure>|<ours or baseline>|<unit>" is a figure of its own, measured by the same run; with
+// "<unit> capped" its value is how much of the cap was left when the cap stopped it.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     // goal: what the figure must reach, shown in the table.
