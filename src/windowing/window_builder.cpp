@@ -130,9 +130,9 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
         auto* label = static_cast<QLabel*>(controls.value(control.name));
         QWidget* named = controls.value(control.buddy);
         Q_ASSERT(named != nullptr);
+        // The label points at the box and the box is named by the label, for assistive
+        // technology.
         label->setBuddy(named);
-        // A buddy names a widget only to its label's siblings; a box whose focus lies with an
-        // inner widget is named explicitly.
         focusTarget(named)->setAccessibleName(control.content);
     }
 

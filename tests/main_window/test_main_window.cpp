@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -64,9 +65,12 @@ private Q_SLOTS:
     void window_hasCaptionAndClientArea();
     void controls_initialState_data();
     void controls_initialState();
+    void focus_startsOnGetItAndFollowsTheTable_data();
     void focus_startsOnGetItAndFollowsTheTable();
     void accessibility_namesBoxesAndHelpButtons_data();
     void accessibility_namesBoxesAndHelpButtons();
+    void accessibility_oneTextObjectPerBox_data();
+    void accessibility_oneTextObjectPerBox();
     void getIt_untouchedWindow_putsStructureMessageInResult();
     void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
     void getIt_againstLoopbackServer_fillsTheBoxes();
@@ -178,21 +182,42 @@ void MainWindowTest::controls_initialState()
     }
 }
 
+void MainWindowTest::focus_startsOnGetItAndFollowsTheTable_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("forward");
+
+    QTest::newRow("Tab: the table's order") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Tab: the reverse order")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Tab with Shift held: the reverse order")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+}
+
 void MainWindowTest::focus_startsOnGetItAndFollowsTheTable()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, forward);
+
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
-    const QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
-                            u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
-                            u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
-                            u"cmdRequest"_s};
+    // The whole cycle, back to where it started.
+    QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
+                      u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
+                      u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
+                      u"cmdRequest"_s};
+    if (!forward) {
+        std::reverse(order.begin(), order.end());
+    }
     QStringList visited;
     for (qsizetype i = 0; i < order.size(); ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         visited.append(controlOf(m_window.get(), focused)->objectName());
-        QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
     }
     QCOMPARE(visited, order);
 }
@@ -226,6 +251,70 @@ void MainWindowTest::accessibility_namesBoxesAndHelpButtons()
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void MainWindowTest::accessibility_oneTextObjectPerBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("multiLine");
+
+    QTest::newRow("txtUrl") << u"txtUrl"_s << u"lblUrl"_s << false;
+    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"lblSoap"_s << false;
+    QTest::newRow("txtCampos") << u"txtCampos"_s << u"lblFieldsSearch"_s << false;
+    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"lblInputValues"_s << false;
+    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"lblXmlRequest"_s << true;
+    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"lblWsResponse"_s << true;
+    QTest::newRow("txtResult") << u"txtResult"_s << u"lblResult"_s << true;
+}
+
+void MainWindowTest::accessibility_oneTextObjectPerBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    QFETCH(bool, multiLine);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* boxWidget = control<QWidget>(box);
+    boxWidget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), boxWidget);
+
+    // What a screen reader finds below the window: the objects of the box, and those that say
+    // they have the focus.
+    QList<QAccessibleInterface*> ofTheBox;
+    QList<QAccessibleInterface*> focused;
+    QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface* object = pending.takeLast();
+        for (int i = 0; i < object->childCount(); ++i) {
+            pending.append(object->child(i));
+        }
+        auto* widget = qobject_cast<QWidget*>(object->object());
+        if (widget != nullptr && (widget == boxWidget || boxWidget->isAncestorOf(widget)) &&
+            !object->state().invisible) {
+            ofTheBox.append(object);
+        }
+        if (object->state().focused) {
+            focused.append(object);
+        }
+    }
+    QCOMPARE(ofTheBox.size(), 1);
+    QAccessibleInterface* text = ofTheBox.first();
+    QCOMPARE(text->object(), boxWidget);
+    QCOMPARE(text->role(), QAccessible::EditableText);
+    QVERIFY(text->textInterface() != nullptr);
+    QCOMPARE(bool(text->state().multiLine), multiLine);
+    QCOMPARE(focused, QList<QAccessibleInterface*>{text});
+
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(control<QLabel>(label));
+    QCOMPARE(text->text(QAccessible::Name), caption->text(QAccessible::Name));
+    const auto labelledBy = text->relations(QAccessible::Label);
+    QCOMPARE(labelledBy.size(), 1);
+    QCOMPARE(labelledBy.first().first, caption);
+    const auto labelFor = caption->relations(QAccessible::Labelled);
+    QCOMPARE(labelFor.size(), 1);
+    QCOMPARE(labelFor.first().first, text);
 }
 
 void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void textArea_setText_readsBackTheSame();
     void textArea_userEdits_readBackWithCrLf_data();
     void textArea_userEdits_readBackWithCrLf();
+    void textArea_tab_movesFocusOn_data();
     void textArea_tab_movesFocusOn();
     void messageBox_isModalWithOneOkAndTheTitle();
     void pictureButton_showsThePictureOfItsState_data();
@@ -89,18 +90,40 @@ void WindowingTest::textArea_userEdits_readBackWithCrLf()
     QCOMPARE(area.text(), expected);
 }
 
+void WindowingTest::textArea_tab_movesFocusOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("reached");
+
+    QTest::newRow("Tab: the next control")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << u"next"_s;
+    QTest::newRow("Shift+Tab: the previous control")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"previous"_s;
+}
+
 void WindowingTest::textArea_tab_movesFocusOn()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, reached);
+
     QWidget window;
+    auto* previous = new QLineEdit(&window);
+    previous->setObjectName(u"previous"_s);
     auto* area = new TextArea(&window);
     auto* next = new QLineEdit(&window);
+    next->setObjectName(u"next"_s);
+    QWidget::setTabOrder(previous, area);
     QWidget::setTabOrder(area, next);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     area->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(QApplication::focusWidget(), area);
+    QTest::keyClick(area, Qt::Key(key), modifiers);
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
     QCOMPARE(area->text(), QString());
 }
 
