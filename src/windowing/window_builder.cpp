@@ -15,6 +15,14 @@
 
 namespace {
 
+// Return and Enter press the button that has the focus, as Space does. Outside a dialog Qt's
+// buttons do that only when they are auto-default, which also lets the style mark the focused
+// one as the one Return presses; Return elsewhere presses no button.
+void pressedByReturn(QPushButton* button)
+{
+    button->setAutoDefault(true);
+}
+
 QWidget* createControl(const ControlRow& control, QWidget* parent)
 {
     switch (control.kind) {
@@ -43,14 +51,18 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         box->setChecked(control.checked);
         return box;
     }
-    case ControlKind::PushButton:
-        return new QPushButton(control.content, parent);
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(control.content, parent);
+        pressedByReturn(button);
+        return button;
+    }
     case ControlKind::PictureButton: {
         auto* button = new PictureButton(QPixmap(control.content), QPixmap(control.pressedPicture),
                                          QPixmap(control.disabledPicture), parent);
         if (!control.largerPicture.isEmpty()) {
             button->setLargerPicture(QPixmap(control.largerPicture));
         }
+        pressedByReturn(button);
         return button;
     }
     case ControlKind::PictureFrame: {

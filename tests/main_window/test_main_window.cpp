@@ -71,6 +71,8 @@ private Q_SLOTS:
     void accessibility_namesBoxesAndHelpButtons();
     void accessibility_oneTextObjectPerBox_data();
     void accessibility_oneTextObjectPerBox();
+    void returnKey_pressesTheFocusedButtonOnly_data();
+    void returnKey_pressesTheFocusedButtonOnly();
     void getIt_untouchedWindow_putsStructureMessageInResult();
     void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
     void getIt_againstLoopbackServer_fillsTheBoxes();
@@ -315,6 +317,71 @@ void MainWindowTest::accessibility_oneTextObjectPerBox()
     const auto labelFor = caption->relations(QAccessible::Labelled);
     QCOMPARE(labelFor.size(), 1);
     QCOMPARE(labelFor.first().first, text);
+}
+
+void MainWindowTest::returnKey_pressesTheFocusedButtonOnly_data()
+{
+    QTest::addColumn<QString>("focus"); // empty: where the focus is when the window opens
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("pressed"); // empty: no button
+
+    const auto none = Qt::KeyboardModifiers();
+    const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Return as the window opens: Get It!!")
+        << QString() << int(Qt::Key_Return) << none << u"cmdRequest"_s;
+    QTest::newRow("Enter on Get It!!")
+        << u"cmdRequest"_s << int(Qt::Key_Enter) << none << u"cmdRequest"_s;
+    QTest::newRow("keypad Enter on Get It!!")
+        << u"cmdRequest"_s << int(Qt::Key_Enter) << keypad << u"cmdRequest"_s;
+    QTest::newRow("Return on a help button")
+        << u"btnUrl"_s << int(Qt::Key_Return) << none << u"btnUrl"_s;
+    QTest::newRow("keypad Enter on a help button")
+        << u"btnXml"_s << int(Qt::Key_Enter) << keypad << u"btnXml"_s;
+    QTest::newRow("Return in a one-line box: no default button")
+        << u"txtUrl"_s << int(Qt::Key_Return) << none << QString();
+    QTest::newRow("keypad Enter in a one-line box: no default button")
+        << u"txtCriterios"_s << int(Qt::Key_Enter) << keypad << QString();
+    QTest::newRow("Return on the check box: no default button")
+        << u"chkString"_s << int(Qt::Key_Return) << none << QString();
+}
+
+void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, pressed);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (!focus.isEmpty()) {
+        control<QWidget>(focus)->setFocus();
+    }
+    QHash<QString, int> clicks;
+    const QList<QPushButton*> buttons =
+        m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(buttons.size(), 4);
+    for (QPushButton* button : buttons) {
+        connect(button, &QPushButton::clicked, this,
+                [&clicks, button] { ++clicks[button->objectName()]; });
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+
+    QHash<QString, int> expected;
+    if (!pressed.isEmpty()) {
+        expected.insert(pressed, 1);
+    }
+    QCOMPARE(clicks, expected);
+    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != m_window.get()) {
+            window->close(); // the help window a help button opened
+        }
+    }
 }
 
 void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()
