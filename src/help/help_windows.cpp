@@ -4,6 +4,9 @@
 #include <windowing/show_window.h>
 #include <windowing/window_builder.h>
 
+#include <QKeySequence>
+#include <QShortcut>
+
 using namespace Qt::StringLiterals;
 
 namespace HelpWindows {
@@ -76,6 +79,12 @@ void showHelpWindow(QPointer<QWidget>& slot, const WindowTable& table)
     showWindow(slot, [&table] {
         auto* window = new QWidget;
         buildWindow(*window, table);
+        // A small viewer: Escape and Ctrl+W close the one that has the focus.
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(keys, window);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
         return window;
     });
 }

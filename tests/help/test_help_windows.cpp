@@ -41,6 +41,8 @@ private Q_SLOTS:
     void sameButtonTwice_leavesOneWindow();
     void allThree_areOpenTogether();
     void closedWindow_isCreatedAfresh();
+    void closeKeys_closeTheFocusedWindowOnly_data();
+    void closeKeys_closeTheFocusedWindowOnly();
     // Runs the application's event loop to its end; keep it last.
     void openHelpWindow_keepsApplicationRunning_afterMainWindowCloses();
 
@@ -182,6 +184,50 @@ void HelpWindowsTest::closedWindow_isCreatedAfresh()
     const QList<QWidget*> again = shownWindows(u"frmSoapAction"_s);
     QCOMPARE(again.size(), 1);
     QCOMPARE(again.first()->windowTitle(), u"AYUDA: SoapAction"_s);
+}
+
+void HelpWindowsTest::closeKeys_closeTheFocusedWindowOnly_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    const auto none = Qt::KeyboardModifiers();
+    const auto control = Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Escape, frmUrl") << u"btnUrl"_s << u"frmUrl"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmUrl") << u"btnUrl"_s << u"frmUrl"_s << int(Qt::Key_W) << control;
+    QTest::newRow("Escape, frmSoapAction")
+        << u"btnSoap"_s << u"frmSoapAction"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmSoapAction")
+        << u"btnSoap"_s << u"frmSoapAction"_s << int(Qt::Key_W) << control;
+    QTest::newRow("Escape, frmXMLPeticion")
+        << u"btnXml"_s << u"frmXMLPeticion"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmXMLPeticion")
+        << u"btnXml"_s << u"frmXMLPeticion"_s << int(Qt::Key_W) << control;
+}
+
+void HelpWindowsTest::closeKeys_closeTheFocusedWindowOnly()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    // Another help window stays open beside the one closed.
+    const char* other = button == u"btnUrl"_s ? "btnSoap" : "btnUrl";
+    press(other);
+    press(button.toLatin1().constData());
+    QPointer<QWidget> help = shownWindows(window).value(0);
+    QVERIFY(!help.isNull());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+
+    QTest::keyClick(help, Qt::Key(key), modifiers);
+
+    QTRY_VERIFY(help.isNull()); // closed and gone
+    QCOMPARE(shownWindows(button == u"btnUrl"_s ? u"frmSoapAction"_s : u"frmUrl"_s).size(), 1);
+    QVERIFY(m_window->isVisible());
 }
 
 void HelpWindowsTest::openHelpWindow_keepsApplicationRunning_afterMainWindowCloses()
