@@ -1,10 +1,10 @@
 #include "window_builder.h"
 
+#include "caption_size.h"
 #include "picture_button.h"
 #include "text_area.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,31 +76,11 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
     return nullptr;
 }
 
-// The places are fixed in twips, the font is the system's: a caption that would be cut at the
-// system's size is drawn a little smaller, down to a size that stays readable.
-constexpr qreal smallestPointSize = 7.0;
-
-bool captionFits(const QWidget* widget, const QString& caption, QSize space)
+// The kinds of control whose text is a caption drawn in the window's caption size.
+bool hasCaption(ControlKind kind)
 {
-    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
-        return box->sizeHint().width() <= space.width();
-    }
-    const QRect needed =
-        QFontMetrics(widget->font())
-            .boundingRect(QRect(QPoint(0, 0), QSize(space.width(), 1 << 20)),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
-    return needed.width() <= space.width() && needed.height() <= space.height();
-}
-
-void fitCaption(QWidget* widget, const QString& caption, QSize space)
-{
-    QFont font = widget->font();
-    qreal size = font.pointSizeF();
-    while (size > smallestPointSize && !captionFits(widget, caption, space)) {
-        size = qMax(smallestPointSize, size - 0.5);
-        font.setPointSizeF(size);
-        widget->setFont(font);
-    }
+    return kind == ControlKind::Label || kind == ControlKind::CheckBox ||
+           kind == ControlKind::PushButton;
 }
 
 bool takesFocus(ControlKind kind)
@@ -122,18 +102,22 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
     window.resize(table.clientArea.toPixels());
 
     Controls controls;
+    QList<QWidget*> captions;
     for (const ControlRow& control : table.controls) {
         QWidget* widget = createControl(control, &window);
         widget->setObjectName(control.name);
         widget->setGeometry(control.place.toPixels());
-        if (control.kind == ControlKind::Label || control.kind == ControlKind::CheckBox) {
-            fitCaption(widget, control.content, widget->size());
+        if (hasCaption(control.kind)) {
+            captions.append(widget);
         }
         if (!control.accessibleName.isEmpty()) {
             focusTarget(widget)->setAccessibleName(control.accessibleName);
         }
         controls.insert(control.name, widget);
     }
+    // The places are fixed in twips, the font is the system's: the captions are drawn in one
+    // size, the largest at which all of them fit.
+    shareCaptionSize(captions);
 
     for (const ControlRow& control : table.controls) {
         if (control.buddy.isEmpty()) {

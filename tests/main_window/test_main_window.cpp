@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
@@ -52,6 +53,42 @@ QWidget* controlOf(QWidget* window, QWidget* widget)
     return widget;
 }
 
+// Whether control shows its whole caption in its place at its own font: a label's text wrapped
+// at blanks, a check box's or button's caption beside its indicator or inside its face as Qt
+// measures them.
+bool showsWholeCaption(QWidget* control)
+{
+    const QRectF place(QPointF(0, 0), control->size());
+    const QFontMetricsF metrics(control->font());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const QRectF needed =
+            metrics.boundingRect(QRectF(0, 0, place.width(), 1e6),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+        return needed.width() <= place.width() && needed.height() <= place.height();
+    }
+    if (qobject_cast<QCheckBox*>(control) != nullptr) {
+        return control->sizeHint().width() <= place.width() && metrics.height() <= place.height();
+    }
+    return control->sizeHint().width() <= place.width() &&
+           control->sizeHint().height() <= place.height();
+}
+
+// The controls of window that show a caption: labels, the check box, buttons with a caption.
+QList<QWidget*> captionsOf(QWidget* window)
+{
+    QList<QWidget*> captions;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        if ((label != nullptr && !label->text().isEmpty()) ||
+            (button != nullptr && !button->text().isEmpty())) {
+            captions.append(control);
+        }
+    }
+    return captions;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -65,6 +102,8 @@ private Q_SLOTS:
     void window_hasCaptionAndClientArea();
     void controls_initialState_data();
     void controls_initialState();
+    void captions_shareTheLargestSizeThatFits_data();
+    void captions_shareTheLargestSizeThatFits();
     void focus_startsOnGetItAndFollowsTheTable_data();
     void focus_startsOnGetItAndFollowsTheTable();
     void accessibility_namesBoxesAndHelpButtons_data();
@@ -182,6 +221,46 @@ void MainWindowTest::controls_initialState()
     if (auto* button = qobject_cast<PictureButton*>(widget)) {
         QCOMPARE(button->currentPicture().deviceIndependentSize().toSize(), QSize(37, 35));
     }
+}
+
+void MainWindowTest::captions_shareTheLargestSizeThatFits_data()
+{
+    QTest::addColumn<qreal>("systemSize"); // 0: as the system has it
+
+    QTest::newRow("the system's font") << 0.0;
+    QTest::newRow("a 16 pt system font") << 16.0;
+    QTest::newRow("a 24 pt system font") << 24.0;
+}
+
+void MainWindowTest::captions_shareTheLargestSizeThatFits()
+{
+    QFETCH(qreal, systemSize);
+
+    const QFont systemFont = QApplication::font();
+    if (systemSize > 0) {
+        QFont font = systemFont;
+        font.setPointSizeF(systemSize);
+        QApplication::setFont(font);
+    }
+    frmMain window;
+    QApplication::setFont(systemFont);
+
+    const QList<QWidget*> captions = captionsOf(&window);
+    QCOMPARE(captions.size(), 10); // 8 labels, the check box and Get It!!
+    const qreal size = captions.first()->font().pointSizeF();
+    for (QWidget* caption : captions) {
+        QCOMPARE(caption->font().pointSizeF(), size);
+        QVERIFY2(showsWholeCaption(caption), qPrintable(caption->objectName()));
+    }
+    // Never smaller than needed: a quarter point more and one of them would not fit.
+    bool allFitLarger = true;
+    for (QWidget* caption : captions) {
+        QFont larger = caption->font();
+        larger.setPointSizeF(size + 0.25);
+        caption->setFont(larger);
+        allFitLarger = allFitLarger && showsWholeCaption(caption);
+    }
+    QVERIFY(!allFitLarger);
 }
 
 void MainWindowTest::focus_startsOnGetItAndFollowsTheTable_data()
