@@ -27,6 +27,7 @@ const WindowTable& frmUrl()
                          u"A browser's address bar holding the address of a service's "
                          "description page"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;
@@ -47,6 +48,7 @@ const WindowTable& frmSoapAction()
                          u"The SOAP 1.1 sample request of a method, its SOAPAction header line "
                          "framed in red"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;
@@ -67,6 +69,7 @@ const WindowTable& frmXMLPeticion()
                          u"The SOAP 1.1 sample request of a method, its XML body framed in "
                          "red"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;

@@ -5,6 +5,7 @@
 #include "text_area.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,15 @@ bool takesFocus(ControlKind kind)
 
 } // namespace
 
+QIcon windowIcon(const WindowIcon& icon)
+{
+    QIcon pictures;
+    for (const QString& picture : icon.pictures) {
+        pictures.addFile(picture);
+    }
+    return icon.themeName.isEmpty() ? pictures : QIcon::fromTheme(icon.themeName, pictures);
+}
+
 QWidget* focusTarget(QWidget* control)
 {
     return control->focusProxy() != nullptr ? control->focusProxy() : control;
@@ -99,6 +109,9 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
 {
     window.setObjectName(table.name);
     window.setWindowTitle(table.caption);
+    if (!table.icon.themeName.isEmpty() || !table.icon.pictures.isEmpty()) {
+        window.setWindowIcon(windowIcon(table.icon));
+    }
     window.resize(table.clientArea.toPixels());
 
     Controls controls;

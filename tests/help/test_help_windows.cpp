@@ -1,7 +1,9 @@
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
+#include <resources/pictures.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +123,10 @@ void HelpWindowsTest::button_opensItsWindow()
     QVERIFY(m_window->isVisible());
     QCOMPARE(help->windowTitle(), caption);
     QCOMPARE(help->size(), clientArea);
+    // The program's icon, as the main window has it.
+    const QImage icon = help->windowIcon().pixmap(QSize(16, 16), 1.0).toImage();
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
+             QImage(Pictures::programIcon.first()).convertToFormat(QImage::Format_ARGB32));
 
     auto* label = help->findChild<QLabel*>(u"Label1"_s);
     QVERIFY(label != nullptr);

@@ -4,16 +4,21 @@
 
 #include <main_window/frm_main.h>
 #include <main_window/request/request_path.h>
+#include <resources/pictures.h>
 #include <windowing/picture_button.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -100,6 +105,10 @@ private Q_SLOTS:
 
     void start_greetsBeforeShowingTheWindow();
     void window_hasCaptionAndClientArea();
+    void windowIcon_fromTheThemeOrBuiltIn_data();
+    void windowIcon_fromTheThemeOrBuiltIn();
+    void programIcon_builtInAtEachSizeAndSharp_data();
+    void programIcon_builtInAtEachSizeAndSharp();
     void controls_initialState_data();
     void controls_initialState();
     void captions_shareTheLargestSizeThatFits_data();
@@ -160,6 +169,82 @@ void MainWindowTest::window_hasCaptionAndClientArea()
     QCOMPARE(m_window->windowTitle(), u"Ws Cliente"_s);
     QCOMPARE(m_window->size(), QSize(938, 721));
     QVERIFY(m_window->isWindow());
+}
+
+void MainWindowTest::windowIcon_fromTheThemeOrBuiltIn_data()
+{
+    QTest::addColumn<bool>("inTheme");
+
+    QTest::newRow("the icon theme has it: the theme's") << true;
+    QTest::newRow("the icon theme lacks it: the built-in picture") << false;
+}
+
+void MainWindowTest::windowIcon_fromTheThemeOrBuiltIn()
+{
+    QFETCH(bool, inTheme);
+
+    // An icon theme of its own, holding the program's icon as a plain red square or nothing.
+    const QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QDir theme(themes.filePath(u"hicolor"_s));
+    QVERIFY(theme.mkpath(u"16x16/apps"_s));
+    QFile index(theme.filePath(u"index.theme"_s));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n"
+                "[16x16/apps]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    if (inTheme) {
+        QVERIFY(red.save(theme.filePath(u"16x16/apps/net.wscliente.WsCliente.png"_s)));
+    }
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(u"hicolor"_s);
+    frmMain window;
+    const QImage shown = window.windowIcon().pixmap(QSize(16, 16), 1.0).toImage();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+
+    const QImage expected = inTheme ? red : QImage(Pictures::programIcon.first());
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void MainWindowTest::programIcon_builtInAtEachSizeAndSharp_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("size");
+
+    const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256};
+    QCOMPARE(Pictures::programIcon.size(), sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        QTest::addRow("%d px", sizes[i]) << Pictures::programIcon[i] << sizes[i];
+    }
+}
+
+void MainWindowTest::programIcon_builtInAtEachSizeAndSharp()
+{
+    QFETCH(QString, picture);
+    QFETCH(int, size);
+
+    const QImage icon = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(size, size)));
+    // Sharp: its edges lie on whole pixels, so hardly any pixel is only partly covered (the
+    // round help sign drawn at 16 pixels had a quarter of them so).
+    int partly = 0;
+    int opaque = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int alpha = qAlpha(icon.pixel(x, y));
+            partly += alpha > 0 && alpha < 255 ? 1 : 0;
+            opaque += alpha == 255 ? 1 : 0;
+        }
+    }
+    QVERIFY2(partly * 20 <= size * size, qPrintable(u"%1 pixels partly covered"_s.arg(partly)));
+    QVERIFY(opaque * 2 >= size * size);
 }
 
 void MainWindowTest::controls_initialState_data()
