@@ -167,7 +167,8 @@ QList<HostileCase> hostileCases()
          },
          u"GetValueResult"_s,
          idleBound(300ms),
-         u"Error: 1003 - Nothing arrived from the server for 0.3 seconds"_s,
+         u"Error: 1003 - The response did not end: 82 bytes arrived, then nothing for 0.3 "
+         "seconds"_s,
          false,
          {},
          unchanged,
