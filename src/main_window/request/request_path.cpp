@@ -46,16 +46,32 @@ struct Occurrence {
     qsizetype number;
 };
 
+// Whether a value holds "@Parametro", or ends in the start of it, so that once filled in it
+// could make a placeholder of its own or with what follows. (An "@" elsewhere, as in an e-mail
+// address, cannot.)
+bool mayMakePlaceholder(const QString& value)
+{
+    if (value.contains(placeholderToken)) {
+        return true;
+    }
+    for (qsizetype length = 1; length < placeholderToken.size(); ++length) {
+        if (value.endsWith(QStringView(placeholderToken).first(length))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The template's placeholders that values fill, in order, when filling them one value after
-// the other gives the same as filling them all at once: no value holds an "@", so none makes a
-// placeholder, and no filled placeholder touches another placeholder or the end of a would-be
-// one, so none changes another's number. Otherwise nullopt.
+// the other gives the same as filling them all at once: no value makes a placeholder, and no
+// filled placeholder touches another placeholder or the end of a would-be one, so none changes
+// another's number. Otherwise nullopt.
 std::optional<std::vector<Occurrence>> directOccurrences(const QString& request,
                                                          const QStringList& values, qint64& work)
 {
     for (const QString& value : values) {
         work += value.size();
-        if (value.contains(u'@')) {
+        if (mayMakePlaceholder(value)) {
             return std::nullopt;
         }
     }
