@@ -109,8 +109,7 @@ void registerSubstitution(qsizetype count, double megabytes, const std::string& 
                                          clock.start();
                                          benchmark::DoNotOptimize(substituteStepByStep(
                                              input->request, input->values, capped));
-                                         state.SetIterationTime(double(clock.nsecsElapsed()) /
-                                                                1e9);
+                                         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
                                          if (capped) {
                                              state.SetLabel("capped");
                                          }
@@ -144,24 +143,24 @@ void registerExtraction()
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(smoke() ? 1 : 3)
         ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark(
-        (figure + "/baseline").c_str(),
-        [response, fields](benchmark::State& state) {
-            for (auto _ : state) {
-                QElapsedTimer clock;
-                clock.start();
-                QStringList texts;
-                for (const QString& field : *fields) {
-                    texts.append(XMLRequestDevi::buscarXML(field, *response));
-                    if (clock.elapsed() > capMs()) {
-                        state.SetLabel("capped");
-                        break;
-                    }
-                }
-                benchmark::DoNotOptimize(texts);
-                state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-            }
-        })
+    benchmark::RegisterBenchmark((figure + "/baseline").c_str(),
+                                 [response, fields](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         QElapsedTimer clock;
+                                         clock.start();
+                                         QStringList texts;
+                                         for (const QString& field : *fields) {
+                                             texts.append(
+                                                 XMLRequestDevi::buscarXML(field, *response));
+                                             if (clock.elapsed() > capMs()) {
+                                                 state.SetLabel("capped");
+                                                 break;
+                                             }
+                                         }
+                                         benchmark::DoNotOptimize(texts);
+                                         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+                                     }
+                                 })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

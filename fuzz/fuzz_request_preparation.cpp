@@ -5,7 +5,6 @@
 
 #include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
-
 #include <soap/failure.h>
 
 #include <optional>

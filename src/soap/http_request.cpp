@@ -33,10 +33,10 @@ struct Transfer {
     const Cancellation* cancel = nullptr;
     QByteArray body;
     QByteArray contentType;
-    QByteArray reason;        // the reason phrase of the last status line
-    qint64 received = 0;      // bytes of every response so far, heads included
+    QByteArray reason;   // the reason phrase of the last status line
+    qint64 received = 0; // bytes of every response so far, heads included
     bool sawStatusLine = false;
-    bool headDone = false;    // the blank line after the head has come: trailers follow
+    bool headDone = false; // the blank line after the head has come: trailers follow
     Clock::time_point lastArrival;
     bool tooLarge = false;
     bool idle = false;
@@ -143,8 +143,8 @@ private:
 [[noreturn]] void multiFailed(const CurlLibrary& curl, CURLMcode code, const char* step)
 {
     throw Failure{FailureCode::TransferFailed,
-                  u"The transfer failed (%1): %2"_s.arg(QString::fromLatin1(step),
-                                                        QString::fromUtf8(curl.multi_strerror(code)))};
+                  u"The transfer failed (%1): %2"_s.arg(
+                      QString::fromLatin1(step), QString::fromUtf8(curl.multi_strerror(code)))};
 }
 
 } // namespace
@@ -183,8 +183,7 @@ void HttpRequest::setRequestHeader(const QString& name, const QString& value)
     }
     refuseLoneSurrogate(value, name + u" header"_s);
     // "Name;" is libcurl's way to send a header with an empty value.
-    QByteArray line =
-        value.isEmpty() ? name.toUtf8() + ';' : name.toUtf8() + ": " + value.toUtf8();
+    QByteArray line = value.isEmpty() ? name.toUtf8() + ';' : name.toUtf8() + ": " + value.toUtf8();
     if (line.size() > maxHeadBytes) {
         refuseTooLong(name + u" header"_s, line.size(), maxHeadBytes);
     }
@@ -318,9 +317,10 @@ void HttpRequest::send(const QByteArray& body)
                 FailureCode::IdleBoundReached,
                 u"Nothing arrived from the server for %1 seconds"_s.arg(seconds(m_bounds.idle))};
         }
-        throw Failure{FailureCode::IdleBoundReached,
-                      u"The response did not end: %1 bytes arrived, then nothing for %2 seconds"_s
-                          .arg(QString::number(transfer.received), seconds(m_bounds.idle))};
+        throw Failure{
+            FailureCode::IdleBoundReached,
+            u"The response did not end: %1 bytes arrived, then nothing for %2 seconds"_s.arg(
+                QString::number(transfer.received), seconds(m_bounds.idle))};
     }
     if (!done) {
         throw Failure{FailureCode::TransferFailed, u"The transfer ended without a result"_s};

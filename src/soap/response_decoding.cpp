@@ -125,7 +125,7 @@ bool convertInto(UConverter* converter, QByteArrayView bytes, bool flush, QStrin
         UChar* const begin = reinterpret_cast<UChar*>(text.data()) + written;
         UChar* target = begin;
         ucnv_toUnicode(converter, &target, reinterpret_cast<UChar*>(text.data()) + text.size(),
-                       &source, sourceEnd, nullptr, flush, &error);
+                       &source, sourceEnd, nullptr, UBool(flush ? 1 : 0), &error);
         written += target - begin;
         if (error == U_BUFFER_OVERFLOW_ERROR) {
             text.resize(text.size() * 2);

@@ -30,7 +30,6 @@ char16_t upperUnitAt(QStringView text, qsizetype i)
     return high ? QChar::highSurrogate(upper) : QChar::lowSurrogate(upper);
 }
 
-
 QString upperCase(QStringView text)
 {
     QString result(text.size(), Qt::Uninitialized);

@@ -11,8 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
-                               Cancellation* cancel)
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, Cancellation* cancel)
     : m_showResponse(std::move(showResponse)), m_bounds(std::move(bounds)), m_cancel(cancel)
 {
 }
@@ -69,7 +68,8 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
     } catch (const std::bad_alloc&) {
         return errorText(Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
     } catch (const std::exception& exception) {
-        return errorText(Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
+        return errorText(
+            Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
     }
 }
 

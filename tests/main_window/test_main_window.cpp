@@ -9,11 +9,11 @@
 #include <windowing/window_builder.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAccessibleActionInterface>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>

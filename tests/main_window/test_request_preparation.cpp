@@ -159,8 +159,8 @@ void RequestPreparationTest::substitution_data()
         << u"@Parametro3@Parametro1@Parametro2"_s << QStringList{QString(), u"7"_s, u"z"_s}
         << u"@Parametro37"_s;
     QTest::newRow("an e-mail address is plain text")
-        << u"<a>@Parametro1</a><b>@Parametro2</b>"_s
-        << QStringList{u"ana@example.org"_s, u"b@"_s} << u"<a>ana@example.org</a><b>b@</b>"_s;
+        << u"<a>@Parametro1</a><b>@Parametro2</b>"_s << QStringList{u"ana@example.org"_s, u"b@"_s}
+        << u"<a>ana@example.org</a><b>b@</b>"_s;
 
     QString twelve;
     QString twelveFilled;
@@ -218,9 +218,10 @@ QString valueByValue(QString text, const QStringList& values)
 void RequestPreparationTest::substitution_sameAsValueByValueOnRandomTexts()
 {
     // Texts made of pieces that make, break and join placeholders.
-    const QStringList pieces{u"@Parametro"_s, u"@Parametro1"_s, u"@Parametro2"_s,
-                             u"@Parametro3"_s, u"1"_s, u"2"_s, u"0"_s, u"@"_s, u"@Param"_s,
-                             u"etro"_s, u"x"_s, u"<a>"_s, u" "_s};
+    const QStringList pieces{u"@Parametro"_s, u"@Parametro1"_s, u"@Parametro2"_s, u"@Parametro3"_s,
+                             u"1"_s,          u"2"_s,           u"0"_s,           u"@"_s,
+                             u"@Param"_s,     u"etro"_s,        u"x"_s,           u"<a>"_s,
+                             u" "_s};
     QRandomGenerator random(20261224);
     const auto text = [&](int most) {
         QString t;

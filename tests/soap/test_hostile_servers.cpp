@@ -432,11 +432,10 @@ QList<HostileCase> answerCases(const HttpBounds& bounds)
                       {},
                       unchanged,
                       1};
-        c.name = status[0] == '5' && status[2] == '0' ? "HTTP 500 with an empty body is an error"
-                 : status[0] == '4' && status[2] == '1'
-                     ? "HTTP 401 with an empty body is an error"
-                 : status[0] == '4' ? "HTTP 404 with an empty body is an error"
-                                    : "HTTP 503 with an empty body is an error";
+        c.name = status[0] == '5' && status[2] == '0'   ? "HTTP 500 with an empty body is an error"
+                 : status[0] == '4' && status[2] == '1' ? "HTTP 401 with an empty body is an error"
+                 : status[0] == '4'                     ? "HTTP 404 with an empty body is an error"
+                                                        : "HTTP 503 with an empty body is an error";
         cases.append(c);
     }
     cases += {
@@ -455,13 +454,8 @@ QList<HostileCase> answerCases(const HttpBounds& bounds)
                      "\r\n5\r\nhello\r\n");
              c.waitForClose();
          },
-         u"v"_s,
-         idleBound(300ms),
-         u"Error: 1003 - The response did not end: "_s,
-         true,
-         u"bytes arrived, then nothing for 0.3 seconds"_s,
-         unchanged,
-         1},
+         u"v"_s, idleBound(300ms), u"Error: 1003 - The response did not end: "_s, true,
+         u"bytes arrived, then nothing for 0.3 seconds"_s, unchanged, 1},
         {"body without a length on a held connection",
          [](RawConnection& c) {
              c.write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<v>1");
@@ -529,17 +523,16 @@ QList<HostileCase> userInputCases(const HttpBounds& bounds)
     for (int k = 1; k <= 40; ++k) {
         doubling << u"@Parametro%1 @Parametro%1 "_s.arg(k + 1);
     }
-    const QString deep = QString(request).replace(
-        u"<id>string</id>"_s, u"<d>"_s.repeated(300) + u"<id>string</id>"_s + u"</d>"_s.repeated(300));
+    const QString deep = QString(request).replace(u"<id>string</id>"_s,
+                                                  u"<d>"_s.repeated(300) + u"<id>string</id>"_s +
+                                                      u"</d>"_s.repeated(300));
     const QString longName = u"n"_s.repeated(60000);
-    const QString bigText = QString(request).replace(u"<id>string</id>"_s,
-                                                     u"<id>string</id><t>"_s +
-                                                         u"x"_s.repeated(11 * 1000 * 1000) +
-                                                         u"</t>"_s);
-    const QString named = QString(request).replace(
+    const QString bigText = QString(request).replace(
         u"<id>string</id>"_s,
-        u"<id>string</id><"_s + longName + u" a=\"1\"><![CDATA[c]]><!-- c --></"_s + longName +
-            u'>');
+        u"<id>string</id><t>"_s + u"x"_s.repeated(11 * 1000 * 1000) + u"</t>"_s);
+    const QString named = QString(request).replace(
+        u"<id>string</id>"_s, u"<id>string</id><"_s + longName +
+                                  u" a=\"1\"><![CDATA[c]]><!-- c --></"_s + longName + u'>');
     auto answering = replyWith(withLength(answer));
     QList<HostileCase> cases{
         {"values that double the request are refused before it is built",

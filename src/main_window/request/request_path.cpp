@@ -7,8 +7,8 @@
 
 #include <QScopeGuard>
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -35,9 +35,10 @@ bool mayJoinPlaceholder(QChar c)
 
 [[noreturn]] void refuseTooLarge(qint64 length, qsizetype maxLength)
 {
-    throw Failure{FailureCode::RequestTooLarge,
-                  u"The filled XML Request would be larger than %1 MiB: at least %2 characters"_s
-                      .arg(QString::number(maxLength / (1024 * 1024)), QString::number(length))};
+    throw Failure{
+        FailureCode::RequestTooLarge,
+        u"The filled XML Request would be larger than %1 MiB: at least %2 characters"_s.arg(
+            QString::number(maxLength / (qsizetype(1024) * 1024)), QString::number(length))};
 }
 
 // Whether text ends where a placeholder could go on: in "@Parametro" followed by digits, or in
@@ -237,7 +238,8 @@ QString fillStepByStep(QString request, const QStringList& values, qsizetype max
                 ++end;
             }
             if (end > digitsAt && end - digitsAt <= 9 && text[digitsAt] != u'0') {
-                const qsizetype number = QStringView(text).sliced(digitsAt, end - digitsAt).toLongLong();
+                const qsizetype number =
+                    QStringView(text).sliced(digitsAt, end - digitsAt).toLongLong();
                 if (number <= values.size()) {
                     present[size_t(number)] = true;
                 }
