@@ -676,6 +676,13 @@ QList<HostileCase> userInputCases(const HttpBounds& bounds)
     return cases;
 }
 
+// The cases, made once: some carry texts of megabytes.
+const QList<HostileCase>& allCases()
+{
+    static const QList<HostileCase> cases = hostileCases();
+    return cases;
+}
+
 // Records the input events that reach it.
 class InputProbe : public QObject {
 public:
@@ -710,7 +717,7 @@ private:
 void HostileServersTest::press_hostileServer_data()
 {
     QTest::addColumn<int>("index");
-    const QList<HostileCase> cases = hostileCases();
+    const QList<HostileCase>& cases = allCases();
     for (qsizetype i = 0; i < cases.size(); ++i) {
         QTest::newRow(cases[i].name) << int(i);
     }
@@ -738,7 +745,7 @@ void HostileServersTest::checkAnswersAgain(PlainFields& fields)
 void HostileServersTest::press_hostileServer()
 {
     QFETCH(int, index);
-    const HostileCase c = hostileCases().at(index);
+    const HostileCase& c = allCases().at(index);
 
     std::unique_ptr<RawServer> server;
     QString url;
