@@ -99,6 +99,7 @@ void registerSubstitution(qsizetype count, double megabytes, const std::string& 
                                      }
                                  })
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(smoke() ? 0.01 : 0.5)
         ->Repetitions(smoke() ? 1 : 5)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark((figure + "/baseline").c_str(),
@@ -141,6 +142,7 @@ void registerExtraction()
                                      }
                                  })
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(smoke() ? 0.01 : 0.5)
         ->Repetitions(smoke() ? 1 : 3)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark((figure + "/baseline").c_str(),
