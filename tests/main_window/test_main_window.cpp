@@ -10,8 +10,10 @@
 #include <windowing/window_builder.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -20,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -124,6 +127,8 @@ private Q_SLOTS:
     void getIt_untouchedWindow_putsStructureMessageInResult();
     void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
     void getIt_againstLoopbackServer_fillsTheBoxes();
+    void getIt_inputDuringExchange_data();
+    void getIt_inputDuringExchange();
     void lineBox_megabyteText_readsBackWhole();
 
 private:
@@ -606,6 +611,71 @@ void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
     QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void MainWindowTest::getIt_inputDuringExchange_data()
+{
+    // What the user does 100 ms into an exchange whose answer comes after 600 ms.
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("visible");
+    const QString cancelled = u"Error: 1011 - The exchange was cancelled"_s;
+    QTest::newRow("Escape ends the exchange at once") << 0 << cancelled << true;
+    QTest::newRow("closing the window ends the exchange and closes it") << 1 << cancelled << false;
+    QTest::newRow("an accessibility press starts no second exchange") << 2 << u"7"_s << true;
+    QTest::newRow("another click starts no second exchange") << 3 << u"7"_s << true;
+}
+
+void MainWindowTest::getIt_inputDuringExchange()
+{
+    QFETCH(int, action);
+    QFETCH(QString, result);
+    QFETCH(bool, visible);
+    LoopbackServer server;
+    server.handle("/svc", [](const LoopbackServer::Request&, QTcpSocket* socket) {
+        QTimer::singleShot(600, socket, [socket] {
+            socket->write(LoopbackServer::response(200, answer));
+            socket->disconnectFromHost();
+        });
+    });
+    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<TextArea>(u"txtXmlSoap"_s)->setText(request);
+    auto* getIt = control<QPushButton>(u"cmdRequest"_s);
+
+    QTimer::singleShot(100, this, [this, action, getIt] {
+        switch (action) {
+        case 0:
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            break;
+        case 1:
+            m_window->close();
+            break;
+        case 2:
+            QAccessible::queryAccessibleInterface(getIt)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            break;
+        default:
+            getIt->click();
+            break;
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(getIt, Qt::LeftButton);
+    if (result != u"7") {
+        QVERIFY(clock.elapsed() < 500);
+    }
+    QTest::qWait(300); // a delayed click would come now
+
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
+             result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
+    QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
