@@ -4,6 +4,7 @@
 
 #include "box_bench.h"
 #include "press_bench.h"
+#include "request_bench.h"
 #include "startup_bench.h"
 #include "table_reporter.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     }
     registerStartUpBenchmarks();
     registerExtractionBenchmarks();
+    registerRequestBenchmarks();
     registerPressBenchmarks();
     registerBoxBenchmarks();
     benchmark::Initialize(&argc, argv);

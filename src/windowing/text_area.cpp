@@ -1,9 +1,5 @@
 #include "text_area.h"
 
-#include <textview/fast_text_view.h>
-
-#include <QVBoxLayout>
-
 namespace {
 
 // Every line break as CR LF: a lone LF or CR that was set shows as a line break too.
@@ -36,26 +32,18 @@ QString withCrLfBreaks(const QString& text)
 
 } // namespace
 
-TextArea::TextArea(QWidget* parent) : QWidget(parent), m_view(new FastTextView(this))
+TextArea::TextArea(QWidget* parent) : FastTextView(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-
-    // The box takes the focus through its view; its own policy lets it sit in the focus chain.
-    setFocusPolicy(m_view->focusPolicy());
-    setFocusProxy(m_view);
-
-    connect(m_view, &FastTextView::textChanged, this, [this] { m_edited = true; });
+    connect(this, &FastTextView::textChanged, this, [this] { m_edited = true; });
 }
 
 QString TextArea::text() const
 {
-    return m_edited ? withCrLfBreaks(m_view->text()) : m_view->text();
+    return m_edited ? withCrLfBreaks(FastTextView::text()) : FastTextView::text();
 }
 
 void TextArea::setText(const QString& text)
 {
-    m_view->setText(text);
+    FastTextView::setText(text);
     m_edited = false;
 }
