@@ -1,40 +1,9 @@
 #include "text_area.h"
 
 #include <textview/fast_text_view.h>
+#include <textview/model/line_breaks.h>
 
 #include <QVBoxLayout>
-
-namespace {
-
-// Every line break as CR LF: a lone LF or CR that was set shows as a line break too.
-QString withCrLfBreaks(const QString& text)
-{
-    bool lone = false;
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0 && !lone; i = text.indexOf(u'\n', i + 1)) {
-        lone = i == 0 || text[i - 1] != u'\r';
-    }
-    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && !lone; i = text.indexOf(u'\r', i + 1)) {
-        lone = i + 1 == text.size() || text[i + 1] != u'\n';
-    }
-    if (!lone) {
-        return text;
-    }
-    QString result;
-    result.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            result += u"\r\n";
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 TextArea::TextArea(QWidget* parent) : QWidget(parent), m_view(new FastTextView(this))
 {
@@ -51,7 +20,7 @@ TextArea::TextArea(QWidget* parent) : QWidget(parent), m_view(new FastTextView(t
 
 QString TextArea::text() const
 {
-    return m_edited ? withCrLfBreaks(m_view->text()) : m_view->text();
+    return m_edited ? LineBreaks::withCrLf(m_view->text()) : m_view->text();
 }
 
 void TextArea::setText(const QString& text)

@@ -40,6 +40,18 @@ QString withLf(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
+// Setting the view's text is an undo step; Qt's box makes one of a replacement of everything.
+void setUndoably(QPlainTextEdit* box, const QString& text)
+{
+    QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(withLf(text));
+    cursor.endEditBlock();
+    cursor.setPosition(0);
+    box->setTextCursor(cursor);
+}
+
 struct Pair {
     QWidget window;
     QPlainTextEdit* oracle;
@@ -58,7 +70,7 @@ struct Pair {
             layout->addWidget(box);
         }
         oracle->setTabChangesFocus(true);
-        oracle->setPlainText(withLf(text));
+        setUndoably(oracle, text);
         view->setText(text);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -301,7 +313,7 @@ void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
     Pair pair{QString()};
     for (int sequence = 0; sequence < 300; ++sequence) {
         const QString start = u"ab, cd.ef\r\n(gh) ij"_s;
-        pair.oracle->setPlainText(withLf(start));
+        setUndoably(pair.oracle, start);
         pair.view->setText(start);
         QStringList done;
         for (int i = 0; i < 15; ++i) {

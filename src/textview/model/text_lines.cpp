@@ -1,17 +1,19 @@
 #include "text_lines.h"
 
+#include "line_breaks.h"
+
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <limits>
 
 namespace {
 
 // Paragraphs shorter than this are wrapped afresh whenever asked: cheaper than remembering.
 constexpr qsizetype longParagraph = 2048;
-// Tabs advance to the next multiple of this, as in Qt's own boxes.
-constexpr qreal tabStop = 80;
+// How far back from the bound a line looks for the end of a character to break at.
+constexpr qsizetype graphemeReach = 64;
 
 bool isBlank(char16_t unit)
 {
@@ -55,61 +57,47 @@ void TextLines::setWidth(qreal width)
     }
 }
 
-void TextLines::setText(const QString& text)
+void TextLines::makeBlocks(qsizetype from, qsizetype to, std::vector<qsizetype>& starts,
+                           std::vector<qsizetype>& counts) const
 {
-    m_text = text;
-    m_paragraphStarts.assign(1, 0);
-    m_wraps.clear();
-    // Finding the line breaks is the only pass over the whole text, so it looks at eight
-    // characters at a time.
-    const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
-    const qsizetype size = m_text.size();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i cr = _mm_set1_epi16('\r');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr));
-        if (_mm_movemask_epi8(hits) == 0) {
-            continue;
-        }
-        for (qsizetype k = i; k < i + 8; ++k) {
-            if (s[k] == u'\n' ? !(k > 0 && s[k - 1] == u'\r') : s[k] == u'\r') {
-                m_paragraphStarts.push_back(
-                    s[k] == u'\r' && k + 1 < size && s[k + 1] == u'\n' ? k + 2 : k + 1);
-            }
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (s[i] == u'\n' ? !(i > 0 && s[i - 1] == u'\r') : s[i] == u'\r') {
-            m_paragraphStarts.push_back(s[i] == u'\r' && i + 1 < size && s[i + 1] == u'\n' ? i + 2
-                                                                                           : i + 1);
-        }
+    // A short stretch stays one block; a long one is cut evenly.
+    const qsizetype length = to - from;
+    const qsizetype pieces = std::max<qsizetype>(1, length / blockLength);
+    for (qsizetype k = 0; k < pieces; ++k) {
+        const qsizetype start = from + length * k / pieces;
+        const qsizetype end = from + length * (k + 1) / pieces;
+        starts.push_back(start);
+        counts.push_back(LineBreaks::countStarts(m_text, start, end));
     }
 }
 
-void TextLines::findParagraphStarts(QStringView text, qsizetype, qsizetype from, qsizetype to,
-                                    std::vector<qsizetype>& out)
+void TextLines::countBlocks()
 {
-    // Breaks at indices [from, to]; a start is the index after a whole break.
-    for (qsizetype j = std::max<qsizetype>(from, 0); j <= to && j < text.size(); ++j) {
-        const QChar c = text[j];
-        if (c == u'\r') {
-            out.push_back(j + 1 < text.size() && text[j + 1] == u'\n' ? j + 2 : j + 1);
-        } else if (c == u'\n' && !(j > 0 && text[j - 1] == u'\r')) {
-            out.push_back(j + 1);
-        }
+    m_startsBefore.resize(m_blockCounts.size() + 1);
+    m_startsBefore[0] = 0;
+    for (size_t b = 0; b < m_blockCounts.size(); ++b) {
+        m_startsBefore[b + 1] = m_startsBefore[b] + m_blockCounts[b];
     }
+}
+
+void TextLines::setText(const QString& text)
+{
+    m_text = text;
+    m_wraps.clear();
+    m_blockStarts.clear();
+    m_blockCounts.clear();
+    makeBlocks(0, m_text.size(), m_blockStarts, m_blockCounts);
+    m_blockStarts.shrink_to_fit();
+    m_blockCounts.shrink_to_fit();
+    countBlocks();
 }
 
 void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
 {
     const qsizetype oldSize = m_text.size();
     const QStringView removed = QStringView(m_text).sliced(position, length);
-    const bool structural = removed.contains(u'\n') || removed.contains(u'\r') ||
-                            with.contains(u'\n') || with.contains(u'\r') ||
+    const bool structural = LineBreaks::nextBreak(removed, 0, removed.size()) < removed.size() ||
+                            LineBreaks::nextBreak(with, 0, with.size()) < with.size() ||
                             (position > 0 && m_text[position - 1] == u'\r') ||
                             (position + length < oldSize && m_text[position + length] == u'\n');
     const qsizetype paragraph =
@@ -123,41 +111,46 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
         // on the text up to the first character that did not fit on it.
         auto found = m_wraps.find(paragraphFirst);
         if (found != m_wraps.end()) {
-            std::vector<qsizetype>& starts = found->second.starts;
-            const auto line = std::upper_bound(starts.begin(), starts.end(), position) - 1;
-            starts.resize(std::max<size_t>(size_t(line - starts.begin()), 1));
-            found->second.complete = false;
+            Wrap& wrap = found->second;
+            const auto at = std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
+                                             quint32(position - paragraphFirst));
+            wrap.samples.resize(std::max<size_t>(size_t(at - wrap.samples.begin()) - 1, 1));
+            wrap.last = paragraphFirst + wrap.samples.back();
+            wrap.found = qsizetype(wrap.samples.size() - 1) * sample + 1;
+            wrap.complete = false;
         }
         forgetWrapsFrom(paragraphFirst + 1);
     }
 
+    // The blocks that own the starts the edit may make or unmake (after position - 1 up to
+    // position + length) are counted again; the blocks after it only move.
+    const auto blockOf = [this](qsizetype at) {
+        return size_t(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), at) -
+                      m_blockStarts.begin()) -
+               1;
+    };
+    const size_t low = blockOf(std::max<qsizetype>(position - 1, 0));
+    const size_t high = blockOf(position + length);
+    const qsizetype from = m_blockStarts[low];
     const qsizetype delta = with.size() - length;
-    if (!structural) {
-        // No break comes or goes: the paragraphs after the edit only move.
-        auto after = std::upper_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(), position);
-        for (; after != m_paragraphStarts.end(); ++after) {
-            *after += delta;
-        }
-        m_text.replace(position, length, with.toString());
-        return;
-    }
-    // Starts that the edit may make or unmake are found again around it.
-    auto first = std::lower_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(),
-                                  std::max<qsizetype>(position, 1));
-    auto last = std::upper_bound(first, m_paragraphStarts.end(), position + length + 1);
-    for (auto it = last; it != m_paragraphStarts.end(); ++it) {
-        *it += delta;
-    }
-    const auto at = m_paragraphStarts.erase(first, last);
+    const qsizetype to =
+        (high + 1 < m_blockStarts.size() ? m_blockStarts[high + 1] : oldSize) + delta;
 
-    m_text.replace(position, length, with.toString());
+    m_text.replace(position, length, with.data(), with.size());
 
-    std::vector<qsizetype> added;
-    findParagraphStarts(m_text, 0, position - 2, position + with.size(), added);
-    std::erase_if(added, [&](qsizetype s) {
-        return s < std::max<qsizetype>(position, 1) || s > position + with.size() + 1;
-    });
-    m_paragraphStarts.insert(at, added.begin(), added.end());
+    std::vector<qsizetype> starts;
+    std::vector<qsizetype> counts;
+    makeBlocks(from, to, starts, counts);
+    for (size_t b = high + 1; b < m_blockStarts.size(); ++b) {
+        m_blockStarts[b] += delta;
+    }
+    m_blockStarts.erase(m_blockStarts.begin() + qsizetype(low),
+                        m_blockStarts.begin() + qsizetype(high) + 1);
+    m_blockStarts.insert(m_blockStarts.begin() + qsizetype(low), starts.begin(), starts.end());
+    m_blockCounts.erase(m_blockCounts.begin() + qsizetype(low),
+                        m_blockCounts.begin() + qsizetype(high) + 1);
+    m_blockCounts.insert(m_blockCounts.begin() + qsizetype(low), counts.begin(), counts.end());
+    countBlocks();
 }
 
 void TextLines::forgetWrapsFrom(qsizetype position)
@@ -167,8 +160,32 @@ void TextLines::forgetWrapsFrom(qsizetype position)
 
 qsizetype TextLines::paragraphOf(qsizetype position) const
 {
-    const auto it = std::upper_bound(m_paragraphStarts.begin(), m_paragraphStarts.end(), position);
-    return qsizetype(it - m_paragraphStarts.begin()) - 1;
+    const size_t block =
+        size_t(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), position) -
+               m_blockStarts.begin()) -
+        1;
+    return m_startsBefore[block] + LineBreaks::countStarts(m_text, m_blockStarts[block], position);
+}
+
+qsizetype TextLines::paragraphStart(qsizetype index) const
+{
+    if (index <= 0) {
+        return 0;
+    }
+    // The block that owns the index-th start, and that start inside it.
+    const size_t block =
+        size_t(std::lower_bound(m_startsBefore.begin(), m_startsBefore.end(), index) -
+               m_startsBefore.begin()) -
+        1;
+    qsizetype wanted = index - m_startsBefore[block];
+    const qsizetype end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] : size();
+    for (qsizetype i = LineBreaks::nextBreak(m_text, m_blockStarts[block], end); i < end;
+         i = LineBreaks::nextBreak(m_text, i + 1, end)) {
+        if (LineBreaks::startsParagraph(m_text, i + 1) && --wanted == 0) {
+            return i + 1;
+        }
+    }
+    return end; // not reached while the counts are right
 }
 
 qsizetype TextLines::paragraphEnd(qsizetype index) const
@@ -210,12 +227,34 @@ qreal TextLines::advance(qsizetype position) const
     return unitAdvance(unit) / fixedUnit;
 }
 
-qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
+qsizetype TextLines::cutAtBound(qsizetype start, qsizetype cap) const
+{
+    // At the end of a character (a grapheme) near the bound, when there is one; else anywhere
+    // but inside a surrogate pair.
+    const qsizetype from = std::max(start, cap - graphemeReach);
+    const qsizetype to = std::min(size(), cap + 2);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               QStringView(m_text).sliced(from, to - from));
+    finder.setPosition(cap - from);
+    if (finder.isAtBoundary()) {
+        return cap;
+    }
+    const qsizetype previous = finder.toPreviousBoundary();
+    if (previous > 0) {
+        return from + previous;
+    }
+    return m_text[cap].isLowSurrogate() && m_text[cap - 1].isHighSurrogate() ? cap - 1 : cap;
+}
+
+qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
 {
     const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
     const qint32* ascii = m_ascii.data();
     const qint64 limit = m_fixedWidth;
-    const qint64 tab = qint64(tabStop * fixedUnit);
+    const qint64 tab = qint64(LineBreaks::tabStop * fixedUnit);
+    // Blanks hang past the width and tabs, zero-width characters and marks may never reach
+    // it: a line ends at the bound anyway.
+    const qsizetype end = std::min(paragraphEnd, start + maxLineLength);
     qint64 x = 0;
     qsizetype lastBreak = -1;
     qsizetype i = start;
@@ -268,7 +307,10 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype end) const
         ++i;
     }
     if (i >= end) {
-        return end;
+        if (end == paragraphEnd) {
+            return end;
+        }
+        return lastBreak > start ? lastBreak : cutAtBound(start, end);
     }
     if (lastBreak > start) {
         return lastBreak;
@@ -286,29 +328,38 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
     const qsizetype first = paragraphStart(paragraph);
     const qsizetype end = paragraphEnd(paragraph);
     position = std::min(position, end);
-    if (end - first < longParagraph) {
-        qsizetype start = first;
-        for (;;) {
-            const qsizetype next = wrapEnd(start, end);
-            if (position < next || next >= end) {
-                return start;
+    qsizetype start = first;
+    if (end - first >= longParagraph) {
+        const auto [entry, added] = m_wraps.try_emplace(first);
+        Wrap& wrap = entry->second;
+        if (added) {
+            wrap.last = first;
+        }
+        while (!wrap.complete && wrap.last <= position) {
+            const qsizetype next = wrapEnd(wrap.last, end);
+            if (next >= end) {
+                wrap.complete = true;
+                break;
             }
-            start = next;
+            wrap.last = next;
+            if (wrap.found % sample == 0 && next - first <= std::numeric_limits<quint32>::max()) {
+                wrap.samples.push_back(quint32(next - first));
+            }
+            ++wrap.found;
         }
+        start = first +
+                *(std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
+                                   quint32(std::min<qsizetype>(
+                                       position - first, std::numeric_limits<quint32>::max()))) -
+                  1);
     }
-    Wrap& wrap = m_wraps[first];
-    if (wrap.starts.empty()) {
-        wrap.starts.push_back(first);
-    }
-    while (!wrap.complete && wrap.starts.back() <= position) {
-        const qsizetype next = wrapEnd(wrap.starts.back(), end);
-        if (next >= end) {
-            wrap.complete = true;
-        } else {
-            wrap.starts.push_back(next);
+    for (;;) {
+        const qsizetype next = wrapEnd(start, end);
+        if (position < next || next >= end) {
+            return start;
         }
+        start = next;
     }
-    return *(std::upper_bound(wrap.starts.begin(), wrap.starts.end(), position) - 1);
 }
 
 qsizetype TextLines::lineEnd(qsizetype lineStart) const

@@ -11,10 +11,19 @@
 
 // The text of a several-line box and where its lines break at a given width. Paragraphs end at
 // CR LF, LF or CR. Lines are wrapped lazily, only as far as a question needs: at blanks where
-// possible, anywhere in a run too long for the width. Long paragraphs remember their wraps, so
-// a second visit to the end of a 50 MB line costs nothing.
+// possible, anywhere in a run too long for the width, and after at most maxLineLength code
+// units whatever the text, so that no line costs more than that to lay out. Long paragraphs
+// remember some of their wraps, so a second visit to the end of a 50 MB line costs little.
+//
+// Paragraph starts are not kept one by one: the text is cut into blocks of about
+// blockLength code units, each knowing how many paragraphs start in it, and a start is found
+// again inside its block. A text of line feeds costs a few bytes a block, not 8 a line.
 class TextLines {
 public:
+    // No visual line is longer than this.
+    static constexpr qsizetype maxLineLength = 4096;
+    static constexpr qsizetype blockLength = 2048;
+
     TextLines();
 
     void setFont(const QFont& font);
@@ -28,9 +37,9 @@ public:
     // Replaces `length` characters at `position` with `with`.
     void replace(qsizetype position, qsizetype length, QStringView with);
 
-    qsizetype paragraphCount() const { return qsizetype(m_paragraphStarts.size()); }
+    qsizetype paragraphCount() const { return m_startsBefore.back() + 1; }
     qsizetype paragraphOf(qsizetype position) const;
-    qsizetype paragraphStart(qsizetype index) const { return m_paragraphStarts[size_t(index)]; }
+    qsizetype paragraphStart(qsizetype index) const;
     // Where the paragraph's text ends, before its line break.
     qsizetype paragraphEnd(qsizetype index) const;
 
@@ -46,23 +55,34 @@ public:
     // The advance of one code unit (a surrogate pair's advance is on its high half).
     qreal advance(qsizetype position) const;
 
-    static bool isBreak(QChar c) { return c == u'\n' || c == u'\r'; }
-
 private:
     struct Wrap {
-        std::vector<qsizetype> starts; // line starts found so far; the first is the paragraph's
+        // Every sampleth line start found so far, from the paragraph's start; the first is 0.
+        std::vector<quint32> samples{0};
+        qsizetype last = 0;  // the last line start found
+        qsizetype found = 1; // how many line starts have been found
         bool complete = false;
     };
+    static constexpr qsizetype sample = 16;
 
     qsizetype wrapEnd(qsizetype start, qsizetype end) const;
+    // Where a line that reached maxLineLength at cap breaks.
+    qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
     // Advances in 1/256 pixel: whole numbers keep the wrapping loop short.
     qint32 unitAdvance(char16_t unit) const;
     void forgetWrapsFrom(qsizetype position);
-    static void findParagraphStarts(QStringView text, qsizetype offset, qsizetype from,
-                                    qsizetype to, std::vector<qsizetype>& out);
+    // Cuts [from, to) of the text into blocks, appended to the given lists.
+    void makeBlocks(qsizetype from, qsizetype to, std::vector<qsizetype>& starts,
+                    std::vector<qsizetype>& counts) const;
+    void countBlocks();
 
     QString m_text;
-    std::vector<qsizetype> m_paragraphStarts{0};
+    // Block b covers [m_blockStarts[b], the next block's start) and owns the paragraph starts
+    // p with m_blockStarts[b] < p <= its end; m_startsBefore[b] counts those of the blocks
+    // before it, and its last entry all of them.
+    std::vector<qsizetype> m_blockStarts{0};
+    std::vector<qsizetype> m_blockCounts{0};
+    std::vector<qsizetype> m_startsBefore{0, 0};
     QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_width = 1e9;
