@@ -41,6 +41,7 @@ void TextLines::setFont(const QFont& font)
     m_font = font;
     m_metrics = QFontMetricsF(font);
     m_advances.clear(); // made when first needed, like the rest
+    m_pairAdvances.clear();
     // Measured when first needed: a box that is never filled costs nothing at start-up.
     for (char16_t unit = 0; unit < 128; ++unit) {
         m_ascii[unit] = isBlank(unit) && unit != u' ' ? blankMark : unknownMark;
@@ -60,14 +61,26 @@ void TextLines::setWidth(qreal width)
 void TextLines::makeBlocks(qsizetype from, qsizetype to, std::vector<qsizetype>& starts,
                            std::vector<qsizetype>& counts) const
 {
-    // A short stretch stays one block; a long one is cut evenly.
-    const qsizetype length = to - from;
-    const qsizetype pieces = std::max<qsizetype>(1, length / blockLength);
-    for (qsizetype k = 0; k < pieces; ++k) {
-        const qsizetype start = from + length * k / pieces;
-        const qsizetype end = from + length * (k + 1) / pieces;
+    // A block ends after blockLength code units or blockStarts paragraph starts, whichever
+    // comes first, so that finding a start inside it stays short.
+    qsizetype start = from;
+    for (;;) {
+        const qsizetype limit = std::min(to, start + blockLength);
+        qsizetype end = limit;
+        qsizetype count = 0;
+        for (qsizetype i = LineBreaks::nextBreak(m_text, start, limit); i < limit;
+             i = LineBreaks::nextBreak(m_text, i + 1, limit)) {
+            if (LineBreaks::startsParagraph(m_text, i + 1) && ++count == blockStarts) {
+                end = i + 1;
+                break;
+            }
+        }
         starts.push_back(start);
-        counts.push_back(LineBreaks::countStarts(m_text, start, end));
+        counts.push_back(count);
+        if (end >= to) {
+            return;
+        }
+        start = end;
     }
 }
 
@@ -219,7 +232,13 @@ qreal TextLines::advance(qsizetype position) const
     const char16_t unit = m_text[position].unicode();
     if (QChar::isHighSurrogate(unit) && position + 1 < m_text.size() &&
         m_text[position + 1].isLowSurrogate()) {
-        return m_metrics.horizontalAdvance(QStringView(m_text).sliced(position, 2).toString());
+        const char32_t code = QChar::surrogateToUcs4(unit, m_text[position + 1].unicode());
+        const auto [known, added] = m_pairAdvances.try_emplace(code, 0);
+        if (added) {
+            known->second =
+                m_metrics.horizontalAdvance(QStringView(m_text).sliced(position, 2).toString());
+        }
+        return known->second;
     }
     if (QChar::isLowSurrogate(unit) && position > 0 && m_text[position - 1].isHighSurrogate()) {
         return 0;
@@ -319,7 +338,8 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
     while (i > start + 1 && (m_text[i].isLowSurrogate() || m_text[i].isMark())) {
         --i;
     }
-    return i;
+    // A line too narrow for its one character still keeps a surrogate pair whole.
+    return m_text[i].isLowSurrogate() && m_text[i - 1].isHighSurrogate() ? i + 1 : i;
 }
 
 qsizetype TextLines::lineStartOf(qsizetype position) const

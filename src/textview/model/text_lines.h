@@ -15,14 +15,16 @@
 // units whatever the text, so that no line costs more than that to lay out. Long paragraphs
 // remember some of their wraps, so a second visit to the end of a 50 MB line costs little.
 //
-// Paragraph starts are not kept one by one: the text is cut into blocks of about
-// blockLength code units, each knowing how many paragraphs start in it, and a start is found
-// again inside its block. A text of line feeds costs a few bytes a block, not 8 a line.
+// Paragraph starts are not kept one by one: the text is cut into blocks of at most blockLength
+// code units and blockStarts paragraph starts, each knowing how many paragraphs start in it, and
+// a start is found again inside its block. A text of line feeds costs 24 bytes a block of 256
+// lines, not 8 bytes a line.
 class TextLines {
 public:
     // No visual line is longer than this.
     static constexpr qsizetype maxLineLength = 4096;
     static constexpr qsizetype blockLength = 2048;
+    static constexpr qsizetype blockStarts = 256;
 
     TextLines();
 
@@ -89,5 +91,6 @@ private:
     qint64 m_fixedWidth = qint64(1e9) * 256;
     mutable std::array<qint32, 128> m_ascii{}; // ASCII advances, marks for blanks and unknowns
     mutable std::vector<qint32> m_advances;    // per BMP code unit, negative while not measured
+    mutable std::unordered_map<char32_t, qreal> m_pairAdvances; // surrogate pairs measured
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
 };
