@@ -17,6 +17,15 @@ QString withLf(QString text)
     return text;
 }
 
+// Redo is Ctrl+Shift+Z and Ctrl+Y on every desktop, whatever the platform's own table says.
+bool isRedo(QKeyEvent* event)
+{
+    return event == QKeySequence::Redo ||
+           (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Z &&
+            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 bool isAcceptableInput(const QKeyEvent* event)
 {
     const QString text = event->text();
@@ -184,12 +193,11 @@ bool FastTextView::event(QEvent* event)
         // The box's own keys win over shortcuts of the window.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key == QKeySequence::Copy || key == QKeySequence::Paste || key == QKeySequence::Cut ||
-            key == QKeySequence::Undo || key == QKeySequence::Redo ||
-            key == QKeySequence::SelectAll || key == QKeySequence::Delete ||
-            key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
-            key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left ||
-            key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-            isAcceptableInput(key)) {
+            key == QKeySequence::Undo || isRedo(key) || key == QKeySequence::SelectAll ||
+            key == QKeySequence::Delete || key->key() == Qt::Key_Home ||
+            key->key() == Qt::Key_End || key->key() == Qt::Key_Backspace ||
+            key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
+            key->key() == Qt::Key_Down || isAcceptableInput(key)) {
             event->accept();
             return true;
         }
@@ -248,7 +256,7 @@ bool FastTextView::handleKey(QKeyEvent* e)
         selectAll();
     } else if (e == QKeySequence::Undo) {
         undo();
-    } else if (e == QKeySequence::Redo) {
+    } else if (isRedo(e)) {
         redo();
     } else if (e == QKeySequence::Cut) {
         cut();

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void inputMethod_sameAsQtsBox();
     void accessibility_readsAndSetsText();
     void hugeText_editAtItsEnd();
+    void setText_isOneUndoStep_data();
+    void setText_isOneUndoStep();
 };
 
 void FastTextViewTest::sameAsQtsBox_data()
@@ -576,6 +578,50 @@ void FastTextViewTest::hugeText_editAtItsEnd()
     QVERIFY(view.text().endsWith(u"\r\nend!"_s));
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(view.text(), big + u'!');
+}
+
+void FastTextViewTest::setText_isOneUndoStep_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("undoAvailable");
+    QTest::addColumn<bool>("redoAvailable");
+    const QString before = u"<a>string</a>\r\n<b>string</b>"_s;
+    const QString after = u"<a>1</a>\r\n<b>2</b>"_s;
+    QTest::newRow("set") << QStringList{} << after << true << false;
+    QTest::newRow("Ctrl+Z brings back the text before, in one step")
+        << QStringList{u"Ctrl+Z"_s} << before << true << true;
+    QTest::newRow("Ctrl+Shift+Z redoes it")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Shift+Z"_s} << after << true << false;
+    QTest::newRow("Ctrl+Y redoes it")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Y"_s} << after << true << false;
+    QTest::newRow("the typing before it stays undoable")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Z"_s} << u"<a>string</a>\r\n<b>"_s << true << true;
+    QTest::newRow("typing after it goes back to the set text")
+        << QStringList{u"x"_s, u"Ctrl+Z"_s} << after << true << true;
+}
+
+void FastTextViewTest::setText_isOneUndoStep()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    QFETCH(bool, undoAvailable);
+    QFETCH(bool, redoAvailable);
+    FastTextView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(u"<a>string</a>\r\n<b>"_s);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&view, u"string</b>"_s);
+    // As the press fills the request box, and the exchange the response box.
+    view.setText(u"<a>1</a>\r\n<b>2</b>"_s);
+    for (const QString& key : keys) {
+        const QKeyCombination combination = QKeySequence::fromString(key)[0];
+        QTest::keyClick(&view, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(view.text(), expected);
+    QCOMPARE(view.isUndoAvailable(), undoAvailable);
+    QCOMPARE(view.isRedoAvailable(), redoAvailable);
 }
 
 QTEST_MAIN(FastTextViewTest)
