@@ -86,19 +86,26 @@ qsizetype referenceLineEnd(const TextLines& lines, qsizetype start, qsizetype en
     const qsizetype cap = std::min(end, start + TextLines::maxLineLength);
     qint64 x = 0;
     qsizetype lastBreak = -1;
+    qsizetype thin = 0; // characters of less than a quarter pixel in a row
     qsizetype i = start;
     while (i < cap) {
         const char16_t c = text[i].unicode();
         if (c == u' ' || c == 0x3000) {
             x += fixed(lines, i);
+            thin = 0;
             lastBreak = ++i;
         } else if (c == u'\t') {
             x = (x / tab + 1) * tab;
+            thin = 0;
             lastBreak = ++i;
         } else {
             const qint64 w = fixed(lines, i);
             if (x + w > limit && i > start) {
                 break;
+            }
+            thin = w < fixedUnit / 4 ? thin + 1 : 0;
+            if (thin > TextLines::maxThinRun) {
+                return referenceCut(text, start, i);
             }
             x += w;
             ++i;
@@ -132,7 +139,6 @@ void check(const TextLines& lines, FuzzedDataProvider& input)
 {
     const QString& text = lines.text();
     const std::vector<qsizetype> starts = referenceParagraphStarts(text);
-    FUZZ_CHECK(lines.paragraphCount() == qsizetype(starts.size()));
     const auto paragraphEnd = [&](size_t p) {
         if (p + 1 == starts.size()) {
             return text.size();
@@ -183,6 +189,8 @@ void check(const TextLines& lines, FuzzedDataProvider& input)
         laidOut += lines.lineEnd(line) - line;
     }
     FUZZ_CHECK(laidOut <= screen * TextLines::maxLineLength);
+    // Last, as it reads all of the text: the lines above were found with what questions read.
+    FUZZ_CHECK(lines.paragraphCount() == qsizetype(starts.size()));
 }
 
 } // namespace
@@ -227,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype other = input.ConsumeIntegralInRange<qsizetype>(0, editor.text().size());
         // Questions first, so that the edits have remembered wraps to mend.
         editor.lines().lineStartOf(other);
-        switch (input.ConsumeIntegralInRange(0, 7)) {
+        switch (input.ConsumeIntegralInRange(0, 8)) {
         case 0:
             editor.moveTo(at, false);
             editor.type(randomText(input).left(64));
@@ -253,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6:
             editor.setText(randomText(input));
             break;
+        case 7:
+            editor.lines().wrapAhead(at, input.ConsumeIntegralInRange<qsizetype>(1, 1 << 14));
+            break;
         default:
             editor.lines().setWidth(input.ConsumeIntegralInRange(1, 2000) / 4.0);
             break;
@@ -266,10 +277,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextLines fresh;
     fresh.setWidth(editor.lines().width());
     fresh.setText(editor.text());
-    FUZZ_CHECK(fresh.paragraphCount() == editor.lines().paragraphCount());
     for (int k = 0; k < 20; ++k) {
         const qsizetype at = input.ConsumeIntegralInRange<qsizetype>(0, fresh.size());
         FUZZ_CHECK(fresh.lineStartOf(at) == editor.lines().lineStartOf(at));
     }
+    FUZZ_CHECK(fresh.paragraphCount() == editor.lines().paragraphCount());
     return 0;
 }

@@ -77,6 +77,7 @@ void FastTextView::reflect(const TextChange& change, Reveal reveal)
     }
     if (change.edited) {
         m_desiredX = -1;
+        m_wrapAhead.start(0, this);
     }
     if (reveal == Reveal::Caret) {
         ensureCursorVisible();
@@ -148,19 +149,22 @@ void FastTextView::textWidthChanged()
 {
     m_editor.lines().setWidth(std::max<qreal>(viewport()->width() - 2 * margin, 1));
     m_top = lines().lineStartOf(std::min(m_top, text().size()));
+    m_wrapAhead.start(0, this);
 }
 
-void FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                                 bool withPreedit) const
+qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
+                                      bool withPreedit) const
 {
-    layout.setText(text().mid(lineStart, lineEnd - lineStart));
+    // Only what can show is laid out, so that no paint costs more than a screenful.
+    const qsizetype drawn = lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+    layout.setText(text().mid(lineStart, drawn - lineStart));
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(LineBreaks::tabStop);
     layout.setTextOption(option);
     if (withPreedit && !m_preedit.isEmpty() && cursorPosition() >= lineStart &&
-        cursorPosition() <= lineEnd) {
+        cursorPosition() <= drawn) {
         layout.setPreeditArea(int(cursorPosition() - lineStart), m_preedit);
     }
     layout.beginLayout();
@@ -168,22 +172,27 @@ void FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsize
     line.setLeadingIncluded(true);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
+    return drawn;
 }
 
 qreal FastTextView::cursorX(qsizetype position) const
 {
     const qsizetype lineStart = lines().lineStartOf(position);
     QTextLayout layout;
-    prepareLayout(layout, lineStart, lines().lineEnd(lineStart), false);
-    return layout.lineAt(0).cursorToX(int(position - lineStart));
+    const qsizetype drawn = prepareLayout(layout, lineStart, lines().lineEnd(lineStart), false);
+    // Past what is drawn the caret stands beyond the edge.
+    return layout.lineAt(0).cursorToX(int(std::min(position, drawn) - lineStart));
 }
 
 qsizetype FastTextView::positionInLine(qsizetype lineStart, qreal x) const
 {
     const qsizetype lineEnd = lines().lineEnd(lineStart);
     QTextLayout layout;
-    prepareLayout(layout, lineStart, lineEnd, false);
+    const qsizetype drawn = prepareLayout(layout, lineStart, lineEnd, false);
     qsizetype position = lineStart + layout.lineAt(0).xToCursor(x);
+    if (position >= drawn) {
+        position = lineEnd; // beyond the drawn part, as beyond the line's end
+    }
     const bool wrapped = lineEnd < m_editor.paragraphEndOf(lineStart);
     // The end of a wrapped line is the next line's start: keep the caret on this line.
     if (wrapped && position >= lineEnd && lineEnd > lineStart && text()[lineEnd - 1].isSpace()) {
@@ -266,12 +275,14 @@ void FastTextView::paintEvent(QPaintEvent*)
          line = lines().nextLine(line), y += height) {
         const qsizetype end = lines().lineEnd(line);
         QTextLayout layout;
-        const bool preeditHere = line == caretLine && !m_preedit.isEmpty();
-        prepareLayout(layout, line, end, preeditHere);
+        const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
+        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted);
+        const bool caretDrawn = line == caretLine && cursorPosition() <= drawn;
+        const bool preeditHere = preeditWanted && caretDrawn;
         QList<QTextLayout::FormatRange> formats;
-        if (selectionStart < end && selectionEnd > line) {
+        if (selectionStart < drawn && selectionEnd > line) {
             const qsizetype from = std::max(selectionStart, line) - line;
-            const qsizetype to = std::min(selectionEnd, end) - line;
+            const qsizetype to = std::min(selectionEnd, drawn) - line;
             formats.append({int(from), int(to - from), selected});
         }
         if (preeditHere) {
@@ -287,7 +298,7 @@ void FastTextView::paintEvent(QPaintEvent*)
             }
         }
         layout.draw(&painter, QPointF(margin, y), formats);
-        if (caretVisible && line == caretLine) {
+        if (caretVisible && caretDrawn) {
             const int at = int(cursorPosition() - line) + (preeditHere ? m_preeditCursor : 0);
             layout.drawCursor(&painter, QPointF(margin, y), at, 1);
         }
@@ -401,6 +412,12 @@ void FastTextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_wrapAhead.timerId()) {
+        // A slice of about a millisecond at a time, so that the box stays responsive.
+        constexpr qsizetype slice = qsizetype(1) << 19;
+        if (lines().wrapAhead(text().size(), slice)) {
+            m_wrapAhead.stop();
+        }
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
     } else {

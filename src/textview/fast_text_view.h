@@ -110,8 +110,9 @@ private:
     qsizetype positionInLine(qsizetype lineStart, qreal x) const;
     // The caret's line, counted from the first line on screen; nullopt when far away.
     std::optional<qsizetype> lineIndexOnScreen(qsizetype lineStart) const;
-    void prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                       bool withPreedit) const;
+    // Lays out the line up to what shows, and says where that ends.
+    qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
+                            bool withPreedit) const;
     void restartBlinking();
     void textWidthChanged();
     const TextLines& lines() const { return m_editor.lines(); }
@@ -123,6 +124,7 @@ private:
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
     int m_preeditCursor = 0;
     QBasicTimer m_blink;
+    QBasicTimer m_wrapAhead; // wraps the text's last paragraph while the box is idle
     bool m_caretShown = true;
     bool m_dragging = false;
     bool m_wordDrag = false;

@@ -1,5 +1,7 @@
 #include "line_breaks.h"
 
+#include <limits>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -32,14 +34,50 @@ qsizetype nextBreak(QStringView text, qsizetype from, qsizetype to)
     return to;
 }
 
+qsizetype findStart(QStringView text, qsizetype from, qsizetype to, qsizetype& wanted)
+{
+    // The breaks at k in [from, to) start paragraphs at k + 1. Eight at a time where the unit
+    // after them is in the text: a start follows each LF and each CR that no LF follows.
+    const char16_t* s = text.utf16();
+    qsizetype k = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    for (; k + 8 <= to && k + 8 < text.size(); k += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i isLf = _mm_cmpeq_epi16(units, lf);
+        const __m128i isCr = _mm_cmpeq_epi16(units, cr);
+        if (_mm_movemask_epi8(_mm_or_si128(isLf, isCr)) == 0) {
+            continue; // most of a text
+        }
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 1));
+        const __m128i starts =
+            _mm_or_si128(isLf, _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), isCr));
+        // One bit a unit, added up without a popcount instruction (not in the base x86-64).
+        unsigned bits = unsigned(_mm_movemask_epi8(starts)) & 0x5555u;
+        bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+        bits = (bits & 0x0F0Fu) + ((bits >> 4) & 0x0F0Fu);
+        const qsizetype count = qsizetype((bits & 0xFFu) + (bits >> 8));
+        if (count >= wanted) {
+            break; // the wanted one is in these eight
+        }
+        wanted -= count;
+    }
+#endif
+    for (k = nextBreak(text, k, to); k < to; k = nextBreak(text, k + 1, to)) {
+        if (startsParagraph(text, k + 1) && --wanted == 0) {
+            return k + 1;
+        }
+    }
+    return -1;
+}
+
 qsizetype countStarts(QStringView text, qsizetype from, qsizetype to)
 {
-    qsizetype count = 0;
-    // A start at p follows the break at p - 1.
-    for (qsizetype i = nextBreak(text, from, to); i < to; i = nextBreak(text, i + 1, to)) {
-        count += startsParagraph(text, i + 1) ? 1 : 0;
-    }
-    return count;
+    constexpr qsizetype all = std::numeric_limits<qsizetype>::max();
+    qsizetype wanted = all;
+    findStart(text, from, to, wanted);
+    return all - wanted;
 }
 
 QString withCrLf(const QString& text)

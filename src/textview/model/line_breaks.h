@@ -29,6 +29,10 @@ qsizetype nextBreak(QStringView text, qsizetype from, qsizetype to);
 // How many paragraphs start in (from, to].
 qsizetype countStarts(QStringView text, qsizetype from, qsizetype to);
 
+// The wanted-th paragraph start in (from, to], counting down wanted; -1 when there are fewer,
+// with wanted then less by as many as there are.
+qsizetype findStart(QStringView text, qsizetype from, qsizetype to, qsizetype& wanted);
+
 // Every line break as CR LF. A text whose breaks are all CR LF already comes back shared.
 QString withCrLf(const QString& text);
 

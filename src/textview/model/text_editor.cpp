@@ -57,7 +57,7 @@ qsizetype TextEditor::target(CaretMove move, qsizetype from) const
     case CaretMove::NextCharacter:
         if (from >= last) {
             const qsizetype index = m_lines.paragraphOf(from);
-            return index + 1 < m_lines.paragraphCount() ? m_lines.paragraphStart(index + 1) : from;
+            return m_lines.hasParagraph(index + 1) ? m_lines.paragraphStart(index + 1) : from;
         }
         return first + TextBoundaries::nextCharacter(paragraph, at);
     case CaretMove::PreviousCharacter:
@@ -139,7 +139,7 @@ TextChange TextEditor::move(CaretMove move, bool keepAnchor)
 TextChange TextEditor::selectParagraph()
 {
     const qsizetype paragraph = m_lines.paragraphOf(m_cursor);
-    return select(m_lines.paragraphStart(paragraph), paragraph + 1 < m_lines.paragraphCount()
+    return select(m_lines.paragraphStart(paragraph), m_lines.hasParagraph(paragraph + 1)
                                                          ? m_lines.paragraphStart(paragraph + 1)
                                                          : m_lines.paragraphEnd(paragraph));
 }

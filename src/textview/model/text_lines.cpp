@@ -21,6 +21,8 @@ bool isBlank(char16_t unit)
 }
 
 constexpr qint32 blankMark = -1;
+// Less than this (in 1/256 pixel) is a thin character.
+constexpr qint32 thinAdvance = 64;
 constexpr qint32 unknownMark = -2;
 constexpr qreal fixedUnit = 256;
 
@@ -66,17 +68,11 @@ void TextLines::makeBlocks(qsizetype from, qsizetype to, std::vector<qsizetype>&
     qsizetype start = from;
     for (;;) {
         const qsizetype limit = std::min(to, start + blockLength);
-        qsizetype end = limit;
-        qsizetype count = 0;
-        for (qsizetype i = LineBreaks::nextBreak(m_text, start, limit); i < limit;
-             i = LineBreaks::nextBreak(m_text, i + 1, limit)) {
-            if (LineBreaks::startsParagraph(m_text, i + 1) && ++count == blockStarts) {
-                end = i + 1;
-                break;
-            }
-        }
+        qsizetype wanted = blockStarts;
+        const qsizetype last = LineBreaks::findStart(m_text, start, limit, wanted);
+        const qsizetype end = last >= 0 ? last : limit;
         starts.push_back(start);
-        counts.push_back(count);
+        counts.push_back(blockStarts - wanted);
         if (end >= to) {
             return;
         }
@@ -99,10 +95,39 @@ void TextLines::setText(const QString& text)
     m_wraps.clear();
     m_blockStarts.clear();
     m_blockCounts.clear();
-    makeBlocks(0, m_text.size(), m_blockStarts, m_blockCounts);
-    m_blockStarts.shrink_to_fit();
-    m_blockCounts.shrink_to_fit();
-    countBlocks();
+    m_startsBefore.assign(1, 0);
+    m_scanned = 0;
+    scanBlock();
+}
+
+void TextLines::scanBlock() const
+{
+    makeBlocks(m_scanned, std::min(size(), m_scanned + blockLength), m_blockStarts, m_blockCounts);
+    for (size_t b = m_startsBefore.size() - 1; b < m_blockCounts.size(); ++b) {
+        m_startsBefore.push_back(m_startsBefore.back() + m_blockCounts[b]);
+    }
+    m_scanned = std::min(size(), m_scanned + blockLength);
+}
+
+void TextLines::scanTo(qsizetype position) const
+{
+    while (m_scanned < size() && m_scanned <= position) {
+        scanBlock();
+    }
+}
+
+bool TextLines::hasParagraph(qsizetype index) const
+{
+    while (m_startsBefore.back() < index && m_scanned < size()) {
+        scanBlock();
+    }
+    return index <= m_startsBefore.back();
+}
+
+qsizetype TextLines::paragraphCount() const
+{
+    scanTo(size());
+    return m_startsBefore.back() + 1;
 }
 
 void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
@@ -116,6 +141,7 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
     const qsizetype paragraph =
         paragraphOf(structural ? std::max<qsizetype>(position - 1, 0) : position);
     const qsizetype paragraphFirst = paragraphStart(paragraph);
+    scanTo(position + length);
 
     if (structural) {
         forgetWrapsFrom(paragraphFirst);
@@ -147,7 +173,8 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
     const qsizetype from = m_blockStarts[low];
     const qsizetype delta = with.size() - length;
     const qsizetype to =
-        (high + 1 < m_blockStarts.size() ? m_blockStarts[high + 1] : oldSize) + delta;
+        (high + 1 < m_blockStarts.size() ? m_blockStarts[high + 1] : m_scanned) + delta;
+    m_scanned += delta;
 
     m_text.replace(position, length, with.data(), with.size());
 
@@ -173,6 +200,7 @@ void TextLines::forgetWrapsFrom(qsizetype position)
 
 qsizetype TextLines::paragraphOf(qsizetype position) const
 {
+    scanTo(position);
     const size_t block =
         size_t(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), position) -
                m_blockStarts.begin()) -
@@ -185,6 +213,9 @@ qsizetype TextLines::paragraphStart(qsizetype index) const
     if (index <= 0) {
         return 0;
     }
+    if (!hasParagraph(index)) {
+        return size();
+    }
     // The block that owns the index-th start, and that start inside it.
     const size_t block =
         size_t(std::lower_bound(m_startsBefore.begin(), m_startsBefore.end(), index) -
@@ -192,18 +223,13 @@ qsizetype TextLines::paragraphStart(qsizetype index) const
         1;
     qsizetype wanted = index - m_startsBefore[block];
     const qsizetype end = block + 1 < m_blockStarts.size() ? m_blockStarts[block + 1] : size();
-    for (qsizetype i = LineBreaks::nextBreak(m_text, m_blockStarts[block], end); i < end;
-         i = LineBreaks::nextBreak(m_text, i + 1, end)) {
-        if (LineBreaks::startsParagraph(m_text, i + 1) && --wanted == 0) {
-            return i + 1;
-        }
-    }
-    return end; // not reached while the counts are right
+    const qsizetype start = LineBreaks::findStart(m_text, m_blockStarts[block], end, wanted);
+    return start >= 0 ? start : end; // never short while the counts are right
 }
 
 qsizetype TextLines::paragraphEnd(qsizetype index) const
 {
-    if (index + 1 >= paragraphCount()) {
+    if (!hasParagraph(index + 1)) {
         return m_text.size();
     }
     const qsizetype next = paragraphStart(index + 1);
@@ -276,6 +302,7 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
     const qsizetype end = std::min(paragraphEnd, start + maxLineLength);
     qint64 x = 0;
     qsizetype lastBreak = -1;
+    qsizetype thin = 0; // thin characters in a row, outside the four-at-a-time path
     qsizetype i = start;
     while (i < end) {
         // Four measured ASCII characters at a time while they fit: most of a long text. A
@@ -287,10 +314,12 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
             }
             const qint32 w0 = ascii[u0], w1 = ascii[u1], w2 = ascii[u2], w3 = ascii[u3];
             const qint64 sum = qint64(w0) + w1 + w2 + w3;
-            if ((w0 | w1 | w2 | w3) < 0 || x + sum > limit) {
+            // Blanks, unknowns and thin characters take the path below.
+            if (std::min(std::min(w0, w1), std::min(w2, w3)) < thinAdvance || x + sum > limit) {
                 break;
             }
             x += sum;
+            thin = 0;
             const unsigned spaces = unsigned(u0 == u' ') | unsigned(u1 == u' ') << 1 |
                                     unsigned(u2 == u' ') << 2 | unsigned(u3 == u' ') << 3;
             const qsizetype after = 32 - __builtin_clz(spaces | 1u); // past the last space
@@ -306,13 +335,27 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
             w = m_ascii[unit] = unitAdvance(unit);
         }
         if (unit == u' ') {
-            // Blanks hang past the width; a line may end after them.
-            x += w;
-            lastBreak = ++i;
+            // Blanks hang past the width; a line may end after them. A run of them goes at once.
+            do {
+                x += w;
+                ++i;
+            } while (i < end && s[i] == u' ');
+            thin = 0;
+            lastBreak = i;
             continue;
         }
-        if (w == blankMark || unit == 0x3000) {
-            x = unit == u'\t' ? (x / tab + 1) * tab : x + unitAdvance(unit);
+        if (unit == u'\t') {
+            x = (x / tab + 1) * tab;
+            for (++i; i < end && s[i] == u'\t'; ++i) {
+                x += tab;
+            }
+            thin = 0;
+            lastBreak = i;
+            continue;
+        }
+        if (unit == 0x3000) {
+            x += unitAdvance(unit);
+            thin = 0;
             lastBreak = ++i;
             continue;
         }
@@ -321,6 +364,10 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
         }
         if (x + w > limit && i > start) {
             break;
+        }
+        thin = w < thinAdvance ? thin + 1 : 0;
+        if (thin > maxThinRun) {
+            return cutAtBound(start, i);
         }
         x += w;
         ++i;
@@ -342,6 +389,70 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
     return m_text[i].isLowSurrogate() && m_text[i - 1].isHighSurrogate() ? i + 1 : i;
 }
 
+qsizetype TextLines::drawnEnd(qsizetype lineStart, qsizetype lineEnd, qreal visible) const
+{
+    // A few characters past the edge keep the shaping of those at it.
+    constexpr qsizetype past = 8;
+    const qint64 limit = qint64(visible * fixedUnit);
+    const qint64 tab = qint64(LineBreaks::tabStop * fixedUnit);
+    qint64 x = 0;
+    qsizetype thin = 0;
+    qsizetype i = lineStart;
+    for (; i < lineEnd && x <= limit && thin <= maxThinRun; ++i) {
+        const char16_t unit = m_text[i].unicode();
+        const qint32 w = unit == u'\t' ? qint32(tab - x % tab) : toFixed(advance(i));
+        thin = w < thinAdvance ? thin + 1 : 0;
+        x += w;
+    }
+    i = std::min(lineEnd, i + past);
+    while (i < lineEnd && (m_text[i].isLowSurrogate() || m_text[i].isMark())) {
+        ++i;
+    }
+    return i;
+}
+
+TextLines::Wrap& TextLines::extendWrap(qsizetype first, qsizetype end, qsizetype position,
+                                       qsizetype budget) const
+{
+    const auto [entry, added] = m_wraps.try_emplace(first);
+    Wrap& wrap = entry->second;
+    if (added) {
+        wrap.last = first;
+    }
+    const qsizetype stop = budget < 0 ? end : std::min(end, wrap.last + budget);
+    while (!wrap.complete && wrap.last <= position && wrap.last < stop) {
+        const qsizetype next = wrapEnd(wrap.last, end);
+        if (next >= end) {
+            wrap.complete = true;
+            break;
+        }
+        wrap.last = next;
+        if (wrap.found % sample == 0 && next - first <= std::numeric_limits<quint32>::max()) {
+            wrap.samples.push_back(quint32(next - first));
+        }
+        ++wrap.found;
+    }
+    return wrap;
+}
+
+bool TextLines::wrapAhead(qsizetype position, qsizetype budget) const
+{
+    position = std::clamp<qsizetype>(position, 0, size());
+    if (m_scanned < position) {
+        // The paragraph starts first, a slice at a time too.
+        scanTo(std::min(position, m_scanned + budget));
+        return false;
+    }
+    const qsizetype paragraph = paragraphOf(position);
+    const qsizetype first = paragraphStart(paragraph);
+    const qsizetype end = paragraphEnd(paragraph);
+    if (end - first < longParagraph) {
+        return true;
+    }
+    const Wrap& wrap = extendWrap(first, end, position, budget);
+    return wrap.complete || wrap.last > position;
+}
+
 qsizetype TextLines::lineStartOf(qsizetype position) const
 {
     const qsizetype paragraph = paragraphOf(position);
@@ -350,23 +461,7 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
     position = std::min(position, end);
     qsizetype start = first;
     if (end - first >= longParagraph) {
-        const auto [entry, added] = m_wraps.try_emplace(first);
-        Wrap& wrap = entry->second;
-        if (added) {
-            wrap.last = first;
-        }
-        while (!wrap.complete && wrap.last <= position) {
-            const qsizetype next = wrapEnd(wrap.last, end);
-            if (next >= end) {
-                wrap.complete = true;
-                break;
-            }
-            wrap.last = next;
-            if (wrap.found % sample == 0 && next - first <= std::numeric_limits<quint32>::max()) {
-                wrap.samples.push_back(quint32(next - first));
-            }
-            ++wrap.found;
-        }
+        const Wrap& wrap = extendWrap(first, end, position, -1);
         start = first +
                 *(std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
                                    quint32(std::min<qsizetype>(
@@ -395,7 +490,7 @@ qsizetype TextLines::nextLine(qsizetype lineStart) const
     if (next < end) {
         return next;
     }
-    return paragraph + 1 < paragraphCount() ? paragraphStart(paragraph + 1) : -1;
+    return hasParagraph(paragraph + 1) ? paragraphStart(paragraph + 1) : -1;
 }
 
 qsizetype TextLines::previousLine(qsizetype lineStart) const
