@@ -146,14 +146,16 @@ void TextLines::replace(qsizetype position, qsizetype length, QStringView with)
     if (structural) {
         forgetWrapsFrom(paragraphFirst);
     } else {
-        // Lines before the one ahead of the edit keep their wraps: a line's break depends only
-        // on the text up to the first character that did not fit on it.
+        // The wraps well before the edit stay: a line's break depends on no text beyond
+        // maxLineLength (and two units more) from its start, so a line start that far before
+        // the edit comes out the same.
         auto found = m_wraps.find(paragraphFirst);
         if (found != m_wraps.end()) {
             Wrap& wrap = found->second;
+            const qsizetype safe = position - paragraphFirst - maxLineLength - 2;
             const auto at = std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
-                                             quint32(position - paragraphFirst));
-            wrap.samples.resize(std::max<size_t>(size_t(at - wrap.samples.begin()) - 1, 1));
+                                             quint32(std::max<qsizetype>(safe, 0)));
+            wrap.samples.resize(std::max<size_t>(size_t(at - wrap.samples.begin()), 1));
             wrap.last = paragraphFirst + wrap.samples.back();
             wrap.found = qsizetype(wrap.samples.size() - 1) * sample + 1;
             wrap.complete = false;
