@@ -3,6 +3,7 @@
 // weigh on the next and a baseline that would take minutes can be stopped at its cap.
 
 #include "loopback_service.h"
+#include "request_bench.h"
 #include "sample_texts.h"
 #include "table_reporter.h"
 
@@ -521,6 +522,7 @@ int main(int argc, char* argv[])
     }
     registerStartUpBenchmarks();
     registerExtractionBenchmarks();
+    registerRequestBenchmarks();
     registerPressBenchmarks();
     registerBoxBenchmarks();
     benchmark::Initialize(&argc, argv);

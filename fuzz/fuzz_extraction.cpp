@@ -1,7 +1,9 @@
 // Extraction with any fields and any response: buscarXML, the search without an upper-cased
-// copy, and the choice between the joined fields and the fallback cut.
+// copy, the one-pass search of all fields within its budget of reads, and the choice between
+// the joined fields and the fallback cut.
 #include "fuzz_text.h"
 
+#include <soap/field_search.h>
 #include <soap/upper_case.h>
 #include <soap/xml_request_devi.h>
 
@@ -59,6 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_CHECK(response.contains(text));
             }
             texts.append(text);
+        }
+    }
+
+    // All fields in one pass: buscarXML's texts, reading each unit of the response and of the
+    // fields a bounded number of times (fields holding "<" or ">" are searched on their own).
+    if (!fields.isEmpty()) {
+        const QStringList names = fields.split(u',');
+        qint64 reads = 0;
+        const QList<QStringView> views = findElementViews(names, response, &reads);
+        FUZZ_CHECK(views.size() == texts.size());
+        for (qsizetype i = 0; i < views.size(); ++i) {
+            FUZZ_CHECK(views[i] == texts[i]);
+        }
+        if (!fields.contains(u'<') && !fields.contains(u'>')) {
+            FUZZ_CHECK(reads <= 4 * (response.size() + fields.size()) + 8);
         }
     }
 

@@ -1,11 +1,13 @@
 // Request preparation with any template and any Input Values: the parameter values, the
-// structure check, the numbering of "string" and the substitution of the values.
+// structure check, the numbering of "string" and the substitution of the values, checked
+// against the step-by-step way and within bounds of size and work.
 #include "fuzz_text.h"
 
 #include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
+#include <soap/failure.h>
 
-#include <QRegularExpression>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,36 @@ QString numberingStepByStep(QString t)
             ++n;
             c += 6;
         }
+    }
+    return t;
+}
+
+// The substitution step by step, one value after the other over the whole text, searching
+// with plain indexOf; nullopt when a step's text would pass maxLength.
+std::optional<QString> substitutionStepByStep(QString t, const QStringList& values,
+                                              qsizetype maxLength)
+{
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QString placeholder = token + QString::number(k + 1);
+        QString next;
+        qsizetype copied = 0;
+        for (qsizetype at = t.indexOf(placeholder); at >= 0; at = t.indexOf(placeholder, at + 1)) {
+            const qsizetype end = at + placeholder.size();
+            if (end < t.size() && t[end] >= u'0' && t[end] <= u'9') {
+                continue;
+            }
+            next += QStringView(t).sliced(copied, at - copied);
+            next += values[k];
+            copied = end;
+            if (next.size() > maxLength) {
+                return std::nullopt;
+            }
+        }
+        next += QStringView(t).sliced(copied);
+        if (next.size() > maxLength) {
+            return std::nullopt;
+        }
+        t = next;
     }
     return t;
 }
@@ -118,25 +150,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(numbered == numberingStepByStep(request));
     }
 
-    // Substitution: each value into the placeholder of its own number only.
-    const QString filled = RequestPath::substituteValues(numbered, values);
-    QString expected = numbered;
-    for (qsizetype k = 0; k < values.size() && k < 64; ++k) {
-        const QRegularExpression placeholder(QRegularExpression::escape(token) +
-                                             QString::number(k + 1) + u"(?![0-9])"_s);
-        QString next;
-        qsizetype copied = 0;
-        for (auto it = placeholder.globalMatch(expected); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            next += QStringView(expected).sliced(copied, match.capturedStart() - copied);
-            next += values[k];
-            copied = match.capturedEnd();
-        }
-        next += QStringView(expected).sliced(copied);
-        expected = next;
+    // Substitution: exactly what the step-by-step way gives, refused where that would pass the
+    // bound, never larger than the bound, and within a budget of work.
+    constexpr qsizetype maxLength = 1 << 20;
+    std::optional<QString> filledOrRefused;
+    qint64 work = 0;
+    try {
+        filledOrRefused = RequestPath::substituteValues(numbered, values, maxLength, &work);
+    } catch (const Failure& failure) {
+        FUZZ_CHECK(failure.code == FailureCode::RequestTooLarge);
     }
-    if (values.size() <= 64) {
-        FUZZ_CHECK(filled == expected);
+    const std::optional<QString> expected = substitutionStepByStep(numbered, values, maxLength);
+    FUZZ_CHECK(filledOrRefused.has_value() == expected.has_value());
+    if (!filledOrRefused) {
+        return 0;
+    }
+    const QString& filled = *filledOrRefused;
+    FUZZ_CHECK(filled == *expected);
+    FUZZ_CHECK(filled.size() <= maxLength);
+    qsizetype valueSizes = 0;
+    qsizetype longestValue = 0;
+    for (const QString& value : values) {
+        valueSizes += value.size();
+        longestValue = qMax(longestValue, value.size());
+    }
+    // A value that holds no "@" makes no placeholder: each placeholder of the template takes at
+    // most one value, and the work is linear in what is read and written.
+    if (std::none_of(values.cbegin(), values.cend(),
+                     [](const QString& v) { return v.contains(u'@'); }) &&
+        !numbered.contains(token + token)) {
+        FUZZ_CHECK(filled.size() <= numbered.size() + (numbered.count(token) * longestValue));
+        bool touching = false;
+        for (qsizetype at = numbered.indexOf(token, 1); at > 0;
+             at = numbered.indexOf(token, at + 1)) {
+            const QChar before = numbered[at - 1];
+            touching = touching || (before >= u'0' && before <= u'9') || token.contains(before);
+        }
+        if (!touching) {
+            FUZZ_CHECK(work <= 4 * (numbered.size() + valueSizes + filled.size()) + 64);
+        }
     }
     if (std::all_of(values.cbegin(), values.cend(), isInert)) {
         for (qsizetype k = 1; k <= values.size(); ++k) {
@@ -146,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The press up to the required texts (the URL is empty, so nothing is sent): the box keeps
     // the numbered and filled request, or the whole template when the structure is wrong.
+    if (!stringInputs && numbered != request) {
+        return 0; // the press would fill another text, perhaps up to the program's own bound
+    }
     Fields fields;
     fields.criterios = inputValues;
     fields.xmlSoap = request;
@@ -155,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (RequestPath::structureIsCorrect(request)) {
         FUZZ_CHECK(fields.messages == QStringList{RequestPath::requiredMessage});
         FUZZ_CHECK(fields.xmlSoap ==
-                   RequestPath::substituteValues(stringInputs ? numbered : request, values));
+                   substitutionStepByStep(stringInputs ? numbered : request, values, 1 << 30));
         FUZZ_CHECK(fields.result.isEmpty());
     } else {
         FUZZ_CHECK(fields.messages.isEmpty());

@@ -60,6 +60,18 @@ seeds = {
         part('text/xml') + last(b'\xef\xbb\xbf<v>a\xff' + b'b\x00</v>'),
         part('text/plain; charset=no-such-charset; x=y') + last('\ufeff<v>x</v>'.encode('utf-16-le')),
     ],
+    # The answer's bytes, then (taken from the end) the status less 200 in two bytes and the mode:
+    # 0 the bytes as they are, 1 the same on a held connection, 2 the bytes as a framed body,
+    # 3 an empty body under the status.
+    'fuzz_http_response': [
+        last('HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: %d\r\n'
+             '\r\n%s' % (len(answer), answer)) + b'\x00\x00\x00',
+        last(answer) + b'\x00\x00\x02',
+        last('HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<v>1<\r\n') + b'\x00\x00\x01',
+        last('HTTP/1.1 302 Found\r\nLocation: /svc\r\nContent-Length: 0\r\n\r\n') + b'\x00\x00\x00',
+        last('') + b'\x2c\x01\x03',
+        last('<v>1</v>') + b'\x00\x00\x00',
+    ],
     'fuzz_xml_document': [
         last(request),
         last('\r\n  ' + twelve),

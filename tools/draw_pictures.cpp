@@ -1,8 +1,10 @@
-// Draws the program's pictures: the question-mark sign of the help buttons, which is also the
-// program's icon, and the three screen captures of the help windows, a browser showing a made-up
-// service's description pages.
+// Draws the program's pictures: the question-mark sign of the help buttons, the three screen
+// captures of the help windows, a browser showing a made-up service's description pages, and the
+// program's icon (program_icon.cpp).
 // Run by scripts/draw-pictures; the pictures are kept in src/resources/, the icons in
 // packaging/icons/.
+
+#include "program_icon.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -44,8 +45,7 @@ QFont mono(int pixelSize)
     return font(u"DejaVu Sans Mono"_s, pixelSize);
 }
 
-// The round blue sign with a white question mark, filling a rectangle of size: the shapes and
-// colours that both the pictures and the scalable icon are made of.
+// The round blue sign with a white question mark, filling a rectangle of size.
 struct Sign {
     QRectF disc;
     qreal edge = 1;
@@ -113,84 +113,6 @@ QImage questionMark(QSize size)
     p.setBrush(Qt::white);
     p.drawPath(s.mark);
     return image;
-}
-
-QString number(qreal value)
-{
-    return QString::number(value, 'f', 3).remove(QRegularExpression(u"\\.?0+$"_s));
-}
-
-QString svgColour(const QColor& colour)
-{
-    return colour.name(QColor::HexRgb);
-}
-
-QString svgStops(const QGradient& gradient)
-{
-    QString stops;
-    for (const QGradientStop& stop : gradient.stops()) {
-        stops += u"      <stop offset=\"%1\" stop-color=\"%2\" stop-opacity=\"%3\"/>\n"_s.arg(
-            number(stop.first), svgColour(stop.second), number(stop.second.alphaF()));
-    }
-    return stops;
-}
-
-QString svgPath(const QPainterPath& path)
-{
-    QString data;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QString point = number(e.x) + u',' + number(e.y);
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
-            data += u'M' + point;
-            break;
-        case QPainterPath::LineToElement:
-            data += u'L' + point;
-            break;
-        case QPainterPath::CurveToElement:
-            data += u'C' + point;
-            break;
-        case QPainterPath::CurveToDataElement:
-            data += u' ' + point;
-            break;
-        }
-    }
-    return data;
-}
-
-// The sign as a scalable icon of the given nominal size, from the same shapes as the pictures.
-QByteArray questionMarkSvg(int size)
-{
-    const Sign s = sign(QSizeF(size, size));
-    const QString fillRule = s.mark.fillRule() == Qt::WindingFill ? u"nonzero"_s : u"evenodd"_s;
-    QString svg;
-    svg += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
-           "viewBox=\"0 0 %1 %1\">\n  <defs>\n"_s.arg(size);
-    svg += u"    <radialGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" "
-           "cx=\"%1\" cy=\"%2\" r=\"%3\">\n"_s.arg(
-               number(s.fill.center().x()), number(s.fill.center().y()), number(s.fill.radius()));
-    svg += svgStops(s.fill) + u"    </radialGradient>\n"_s;
-    svg += u"    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" "
-           "x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\">\n"_s.arg(
-               number(s.shine.start().x()), number(s.shine.start().y()),
-               number(s.shine.finalStop().x()), number(s.shine.finalStop().y()));
-    svg += svgStops(s.shine) + u"    </linearGradient>\n  </defs>\n"_s;
-    svg += u"  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"url(#fill)\" "
-           "stroke=\"%5\" stroke-width=\"%6\"/>\n"_s.arg(
-               number(s.disc.center().x()), number(s.disc.center().y()), number(s.disc.width() / 2),
-               number(s.disc.height() / 2), svgColour(s.edgeColour), number(s.edge));
-    svg +=
-        u"  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" "
-        "fill=\"url(#shine)\"/>\n"_s.arg(number(s.gloss.center().x()), number(s.gloss.center().y()),
-                                         number(s.gloss.width() / 2), number(s.gloss.height() / 2));
-    svg += u"  <path fill=\"%1\" fill-opacity=\"%2\" fill-rule=\"%3\" d=\"%4\"/>\n"_s.arg(
-        svgColour(s.shadowColour), number(s.shadowColour.alphaF()), fillRule,
-        svgPath(s.mark.translated(s.shadowOffset)));
-    svg += u"  <path fill=\"#ffffff\" fill-rule=\"%1\" d=\"%2\"/>\n</svg>\n"_s.arg(fillRule,
-                                                                                   svgPath(s.mark));
-    return svg.toUtf8();
 }
 
 void drawBevel(QPainter& p, const QRect& r, bool sunken)
@@ -370,8 +292,7 @@ bool save(const QImage& image, const QDir& dir, const QString& name, const char*
     return true;
 }
 
-// The program's icon: the sign at the sizes of the hicolor theme, in folders named as there,
-// and scalable.
+// The program's icon at the sizes of the hicolor theme, in folders named as there, and scalable.
 bool saveIcons(const QDir& dir)
 {
     const QString name = u"net.wscliente.WsCliente"_s;
@@ -380,11 +301,11 @@ bool saveIcons(const QDir& dir)
         const QString folder = u"%1x%1"_s.arg(size);
         dir.mkpath(folder);
         const QDir sized(dir.filePath(folder));
-        ok = save(questionMark({size, size}), sized, name + u".png"_s, "PNG", -1) && ok;
+        ok = save(programIcon(size), sized, name + u".png"_s, "PNG", -1) && ok;
     }
     dir.mkpath(u"scalable"_s);
     QFile svg(dir.filePath(u"scalable/"_s + name + u".svg"_s));
-    if (!svg.open(QIODevice::WriteOnly) || svg.write(questionMarkSvg(256)) < 0) {
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(programIconSvg(256)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
         return false;
     }

@@ -4,6 +4,9 @@
 #include <windowing/show_window.h>
 #include <windowing/window_builder.h>
 
+#include <QKeySequence>
+#include <QShortcut>
+
 using namespace Qt::StringLiterals;
 
 namespace HelpWindows {
@@ -24,6 +27,7 @@ const WindowTable& frmUrl()
                          u"A browser's address bar holding the address of a service's "
                          "description page"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;
@@ -44,6 +48,7 @@ const WindowTable& frmSoapAction()
                          u"The SOAP 1.1 sample request of a method, its SOAPAction header line "
                          "framed in red"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;
@@ -64,6 +69,7 @@ const WindowTable& frmXMLPeticion()
                          u"The SOAP 1.1 sample request of a method, its XML body framed in "
                          "red"_s),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
     return table;
@@ -76,6 +82,12 @@ void showHelpWindow(QPointer<QWidget>& slot, const WindowTable& table)
     showWindow(slot, [&table] {
         auto* window = new QWidget;
         buildWindow(*window, table);
+        // A small viewer: Escape and Ctrl+W close the one that has the focus.
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(keys, window);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
         return window;
     });
 }

@@ -7,6 +7,8 @@
 #include <windowing/wait_cursor.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,6 +42,11 @@ frmMain::frmMain(QWidget* parent)
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
 
     button(u"cmdRequest"_s)->setFocus();
+
+    m_cancel.asksToCancel = [](const QEvent& event) {
+        return event.type() == QEvent::KeyPress &&
+               static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
+    };
 }
 
 frmMain::~frmMain() = default;
@@ -56,11 +63,26 @@ void frmMain::cmdRequestClick()
 {
     // The press holds the window until the exchange has finished; the core discards input
     // meanwhile.
+    if (RequestPath::pressRunning()) {
+        return; // a click that arrived during the exchange (an accessibility press, say)
+    }
     const WaitCursor wait;
-    RequestPath::cmdRequestClick(*this, [this](const QString& text) {
-        const NormalCursor normal;
-        messageBox(text, this);
-    });
+    m_cancel.reset();
+    RequestPath::cmdRequestClick(
+        *this,
+        [this](const QString& text) {
+            const NormalCursor normal;
+            messageBox(text, this);
+        },
+        {}, &m_cancel);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (RequestPath::pressRunning()) {
+        m_cancel.request();
+    }
+    QWidget::closeEvent(event);
 }
 
 QString frmMain::txtUrl() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <main_window/request/main_window_fields.h>
+#include <soap/cancellation.h>
 #include <windowing/control_table.h>
 #include <windowing/window_builder.h>
 
@@ -42,6 +43,10 @@ public:
     void setTxtWsResponse(const QString& text) override;
     void setTxtResult(const QString& text) override;
 
+protected:
+    // Closing the window during an exchange ends the exchange; the window closes as usual.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void cmdRequestClick();
 
@@ -54,6 +59,9 @@ private:
     TextArea* m_txtWsResponse;
     TextArea* m_txtResult;
     QCheckBox* m_chkString;
+
+    // Ends the running exchange: Escape, or closing the window.
+    Cancellation m_cancel;
 
     // The help windows; each exists at most once, from its showing until it is closed.
     QPointer<QWidget> m_frmUrl;

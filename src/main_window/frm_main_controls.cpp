@@ -50,6 +50,7 @@ WindowTable makeTable()
             textArea(u"txtResult"_s, {1440, 8520, 11775, 855}, u"waiting..."_s, 3),
             pushButton(u"cmdRequest"_s, {1440, 9480, 2295, 735}, u"Get It!!"_s, 0),
         },
+        .icon = {Pictures::programIconName, Pictures::programIcon},
     };
     // clang-format on
 }

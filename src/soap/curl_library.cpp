@@ -46,13 +46,17 @@ Loaded load()
                      resolve(library, "curl_multi_perform", f.multi_perform) &&
                      resolve(library, "curl_multi_poll", f.multi_poll) &&
                      resolve(library, "curl_multi_info_read", f.multi_info_read) &&
+                     resolve(library, "curl_multi_strerror", f.multi_strerror) &&
                      resolve(library, "curl_slist_append", f.slist_append) &&
                      resolve(library, "curl_slist_free_all", f.slist_free_all);
     if (!all) {
         loaded.error = library.errorString();
         return loaded;
     }
-    f.global_init(CURL_GLOBAL_DEFAULT);
+    if (const CURLcode result = f.global_init(CURL_GLOBAL_DEFAULT); result != CURLE_OK) {
+        loaded.error = QString::fromUtf8(f.easy_strerror(result));
+        return loaded;
+    }
     loaded.functions = f;
     return loaded;
 }

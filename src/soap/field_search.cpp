@@ -1,95 +1,239 @@
 #include "field_search.h"
 
+#include "element_tags.h"
 #include "upper_case.h"
 
+#include <QHash>
 #include <QString>
 
-#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Field {
-    QString open;         // "<" + upper-cased tag + ">"
-    QString close;        // "</" + upper-cased tag + ">"
-    qsizetype start = -1; // where the element's text begins, once its start tag is found
-    qsizetype end = -1;   // where its end tag begins
+const QString notFound = u"N/A"_s;
+
+// One distinct upper-cased tag and where its element's text lies, once found.
+struct Name {
+    ElementTags tags;
+    qsizetype start = -1; // just after the start tag
+    qsizetype end = -1;   // where the end tag begins
 };
 
-// Fields wait in buckets by the second character of the tag they look for next, so a "<" in
-// the text is compared only with the tags that could start there.
-constexpr size_t otherBucket = 128;
-
-size_t bucketOf(char16_t unit)
+bool isPlain(const QString& upperName)
 {
-    return unit < otherBucket ? unit : otherBucket;
+    return !upperName.contains(u'<') && !upperName.contains(u'>');
 }
 
-bool matchesAt(QStringView text, const QString& needle, qsizetype at)
+// FNV-1a over code units, mixed one unit at a time while a name is read.
+constexpr size_t hashStart = 0xcbf29ce484222325ULL;
+size_t mix(size_t hash, char16_t unit)
 {
-    if (at + needle.size() > text.size()) {
-        return false;
+    return (hash ^ unit) * 0x100000001b3ULL;
+}
+
+size_t hashOf(QStringView text)
+{
+    size_t hash = hashStart;
+    for (const QChar c : text) {
+        hash = mix(hash, c.unicode());
     }
-    for (qsizetype k = 1; k < needle.size(); ++k) {
-        if (upperUnitAt(text, at + k) != needle[k].unicode()) {
-            return false;
+    return hash;
+}
+
+// The plain names by hash, open addressing; compared unit by unit on a hit.
+class NameTable {
+public:
+    NameTable(const std::vector<Name>& names, const std::vector<size_t>& plain) : m_names(names)
+    {
+        size_t size = 16;
+        while (size < plain.size() * 2) {
+            size *= 2;
+        }
+        m_mask = size - 1;
+        m_slots.assign(size, -1);
+        m_hashes.assign(size, 0);
+        for (const size_t id : plain) {
+            const size_t hash = hashOf(names[id].tags.name);
+            size_t slot = hash & m_mask;
+            while (m_slots[slot] >= 0) {
+                slot = (slot + 1) & m_mask;
+            }
+            m_slots[slot] = qsizetype(id);
+            m_hashes[slot] = hash;
         }
     }
-    return true;
+
+    // The name whose upper-cased text upperCase(xml) holds at [at, at + length), or -1.
+    qsizetype find(size_t hash, QStringView xml, qsizetype at, qsizetype length,
+                   qint64& reads) const
+    {
+        for (size_t slot = hash & m_mask; m_slots[slot] >= 0; slot = (slot + 1) & m_mask) {
+            const QString& name = m_names[size_t(m_slots[slot])].tags.name;
+            if (m_hashes[slot] == hash && name.size() == length) {
+                reads += length;
+                if (holdsUpperCasedAt(xml, name, at)) {
+                    return m_slots[slot];
+                }
+            }
+        }
+        return -1;
+    }
+
+private:
+    const std::vector<Name>& m_names;
+    std::vector<qsizetype> m_slots;
+    std::vector<size_t> m_hashes;
+    size_t m_mask = 0;
+};
+
+// Reads the name after each "<" (up to the next ">", or a "<" that ends the candidate) and
+// settles the names it is the start or end tag of.
+void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringView xml,
+          qint64& reads)
+{
+    if (plain.empty()) {
+        return;
+    }
+    const NameTable table(names, plain);
+    qsizetype longest = 0;
+    for (const size_t id : plain) {
+        longest = qMax(longest, names[id].tags.name.size());
+    }
+    size_t unresolved = plain.size();
+    const qsizetype size = xml.size();
+    qsizetype at = xml.indexOf(u'<');
+    reads += at < 0 ? size : at + 1;
+    while (at >= 0 && unresolved > 0) {
+        // The whole candidate and the candidate past a leading "/" are hashed side by side.
+        size_t whole = hashStart;
+        size_t rest = hashStart;
+        qsizetype k = at + 1;
+        const qsizetype limit = qMin(size, at + 2 + longest);
+        for (; k < limit; ++k) {
+            const char16_t unit = xml[k].unicode();
+            if (unit == u'>' || unit == u'<') {
+                break;
+            }
+            const char16_t upper = upperUnitAt(xml, k);
+            whole = mix(whole, upper);
+            if (k > at + 1) {
+                rest = mix(rest, upper);
+            }
+        }
+        reads += k - at;
+        if (k < size && xml[k] == u'>') {
+            const qsizetype length = k - at - 1;
+            if (length >= 1 && xml[at + 1] == u'/') {
+                const qsizetype id = table.find(rest, xml, at + 2, length - 1, reads);
+                if (id >= 0) {
+                    Name& name = names[size_t(id)];
+                    if (name.start >= 0 && name.end < 0 && at >= name.start) {
+                        name.end = at;
+                        --unresolved;
+                    }
+                }
+            }
+            const qsizetype id = table.find(whole, xml, at + 1, length, reads);
+            if (id >= 0 && names[size_t(id)].start < 0) {
+                names[size_t(id)].start = k + 1;
+            }
+            ++k;
+        }
+        // The next candidate starts at the next "<", which may be the one that ended this one.
+        const qsizetype next = k < size ? xml.indexOf(u'<', k) : -1;
+        reads += next < 0 ? size - k : next - k + 1;
+        at = next;
+    }
+}
+
+// A tag holding "<" or ">": buscarXML's own two searches.
+void searchAlone(Name& name, QStringView xml, qint64& reads)
+{
+    const qsizetype a = indexOfUpperCased(xml, name.tags.open);
+    if (a >= 0) {
+        const qsizetype start = a + name.tags.open.size();
+        const qsizetype b = indexOfUpperCased(xml, name.tags.close, start);
+        if (b >= 0) {
+            name.start = start;
+            name.end = b;
+        }
+    }
+    reads += 2 * xml.size();
 }
 
 } // namespace
 
+QList<QStringView> findElementViews(const QStringList& tags, QStringView xml, qint64* unitsRead)
+{
+    std::vector<Name> names;
+    std::vector<size_t> nameOfTag(size_t(tags.size()));
+    std::vector<size_t> plain;
+    QHash<QString, size_t> seen;
+    qint64 reads = 0;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        ElementTags element = ElementTags::of(tags[i]);
+        reads += tags[i].size();
+        const auto it = seen.constFind(element.name);
+        if (it != seen.cend()) {
+            nameOfTag[size_t(i)] = *it;
+            continue;
+        }
+        const size_t id = names.size();
+        seen.insert(element.name, id);
+        if (isPlain(element.name)) {
+            plain.push_back(id);
+        }
+        names.push_back(Name{std::move(element)});
+        nameOfTag[size_t(i)] = id;
+    }
+
+    scan(names, plain, xml, reads);
+    for (Name& name : names) {
+        if (!isPlain(name.tags.name)) {
+            searchAlone(name, xml, reads);
+        }
+    }
+
+    QList<QStringView> views;
+    views.reserve(tags.size());
+    for (const size_t id : nameOfTag) {
+        const Name& name = names[id];
+        views.append(name.end >= 0 ? xml.sliced(name.start, name.end - name.start)
+                                   : QStringView(notFound));
+    }
+    if (unitsRead != nullptr) {
+        *unitsRead += reads;
+    }
+    return views;
+}
+
 QStringList findElementTexts(const QStringList& tags, QStringView xml)
 {
-    std::vector<Field> fields(size_t(tags.size()));
-    std::array<std::vector<size_t>, otherBucket + 1> waiting;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const QString upper = upperCase(tags[qsizetype(i)]);
-        fields[i].open = u'<' + upper + u'>';
-        fields[i].close = u"</"_s + upper + u'>';
-        waiting[bucketOf(fields[i].open[1].unicode())].push_back(i);
-    }
-
-    size_t unresolved = fields.size();
-    std::vector<size_t> moved;
-    for (qsizetype at = xml.indexOf(u'<'); at >= 0 && at + 1 < xml.size() && unresolved > 0;
-         at = xml.indexOf(u'<', at + 1)) {
-        const char16_t next = upperUnitAt(xml, at + 1);
-        std::vector<size_t>& bucket = waiting[bucketOf(next)];
-        moved.clear();
-        for (size_t k = 0; k < bucket.size();) {
-            Field& field = fields[bucket[k]];
-            const bool seekingEnd = field.start >= 0;
-            const QString& needle = seekingEnd ? field.close : field.open;
-            if (needle[1].unicode() == next && (!seekingEnd || at >= field.start) &&
-                matchesAt(xml, needle, at)) {
-                if (seekingEnd) {
-                    field.end = at;
-                    --unresolved;
-                } else {
-                    field.start = at + needle.size();
-                    moved.push_back(bucket[k]);
-                }
-                bucket[k] = bucket.back();
-                bucket.pop_back();
-                continue;
-            }
-            ++k;
-        }
-        // Fields whose start tag was just found look for their end tag from the next "<" on.
-        for (size_t i : moved) {
-            waiting[bucketOf(fields[i].close[1].unicode())].push_back(i);
-        }
-    }
-
     QStringList texts;
-    texts.reserve(tags.size());
-    for (const Field& field : fields) {
-        texts.append(field.end >= 0 ? xml.sliced(field.start, field.end - field.start).toString()
-                                    : u"N/A"_s);
+    const QList<QStringView> views = findElementViews(tags, xml);
+    texts.reserve(views.size());
+    for (const QStringView view : views) {
+        texts.append(view.toString());
     }
     return texts;
+}
+
+QString joinedElementTexts(const QStringList& tags, QStringView xml)
+{
+    const QList<QStringView> views = findElementViews(tags, xml);
+    qsizetype size = views.isEmpty() ? 0 : views.size() - 1;
+    for (const QStringView view : views) {
+        size += view.size();
+    }
+    QString joined;
+    joined.reserve(size);
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        if (i > 0) {
+            joined += u',';
+        }
+        joined += views[i];
+    }
+    return joined;
 }

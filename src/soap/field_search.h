@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 #include <QStringView>
 
 // The text XMLRequestDevi::buscarXML gives for each tag, all found in one pass over xml: the
 // characters between the first "<TAG>" and the first "</TAG>" after it, letter case ignored,
-// or "N/A". Twenty fields on a 10 MB response cost one scan instead of forty.
+// or "N/A". The name after each "<" is read once and looked up, so the cost is that of the
+// response plus the fields, however many fields there are. (A tag that itself holds "<" or ">"
+// is searched on its own.) When unitsRead is given, the code units read are added to it.
+QList<QStringView> findElementViews(const QStringList& tags, QStringView xml,
+                                    qint64* unitsRead = nullptr);
+
+// The same texts as strings.
 QStringList findElementTexts(const QStringList& tags, QStringView xml);
+
+// The texts joined by ",", made in one piece.
+QString joinedElementTexts(const QStringList& tags, QStringView xml);

@@ -1,9 +1,11 @@
 #include "input_blocker.h"
 
+#include "cancellation.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
-InputBlocker::InputBlocker()
+InputBlocker::InputBlocker(Cancellation* cancel) : m_cancel(cancel)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
@@ -20,6 +22,11 @@ InputBlocker::~InputBlocker()
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (m_cancel != nullptr && m_cancel->asksToCancel && m_cancel->asksToCancel(*event)) {
+            m_cancel->request();
+        }
+        return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -27,7 +34,6 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -44,13 +50,6 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragMove:
     case QEvent::Drop:
         return true;
-    case QEvent::Close:
-        // A window closed by the user would take its texts with it; it stays open.
-        if (event->spontaneous()) {
-            event->ignore();
-            return true;
-        }
-        return false;
     default:
         return QObject::eventFilter(watched, event);
     }

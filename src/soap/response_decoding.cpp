@@ -91,35 +91,109 @@ struct ConverterDeleter {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
-// The other charsets, through ICU directly: Qt's way to them never flushes the converter, so
-// a character cut off at the end of the body would vanish without a trace.
-std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body)
+using Converter = std::unique_ptr<UConverter, ConverterDeleter>;
+
+Converter openConverter(const char* name)
 {
     UErrorCode error = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterDeleter> converter(ucnv_open(name.constData(), &error));
+    Converter converter(ucnv_open(name, &error));
     if (U_FAILURE(error) || !converter) {
-        return std::nullopt;
+        return nullptr;
     }
     ucnv_setToUCallBack(converter.get(), toReplacementCharacter, nullptr, nullptr, nullptr, &error);
-    QString text(body.size() + 16, Qt::Uninitialized);
-    const char* source = body.data();
-    const char* const sourceEnd = body.data() + body.size();
-    qsizetype written = 0;
+    return converter;
+}
+
+Converter cloneConverter(const UConverter* converter)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    Converter copy(ucnv_clone(converter, &error));
+    return U_FAILURE(error) ? nullptr : std::move(copy);
+}
+
+// Appends what converter makes of bytes to text; false when ICU fails.
+bool convertInto(UConverter* converter, QByteArrayView bytes, bool flush, QString& text,
+                 qsizetype& written)
+{
+    const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
     for (;;) {
-        error = U_ZERO_ERROR;
+        UErrorCode error = U_ZERO_ERROR;
+        if (text.size() - written < 16) {
+            text.resize(qMax<qsizetype>(text.size() * 2, 64));
+        }
         UChar* const begin = reinterpret_cast<UChar*>(text.data()) + written;
         UChar* target = begin;
-        ucnv_toUnicode(converter.get(), &target,
-                       reinterpret_cast<UChar*>(text.data()) + text.size(), &source, sourceEnd,
-                       nullptr, true, &error);
+        ucnv_toUnicode(converter, &target, reinterpret_cast<UChar*>(text.data()) + text.size(),
+                       &source, sourceEnd, nullptr, UBool(flush ? 1 : 0), &error);
         written += target - begin;
-        if (error != U_BUFFER_OVERFLOW_ERROR) {
-            break;
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            text.resize(text.size() * 2);
+            continue;
         }
-        text.resize(text.size() * 2);
+        return !U_FAILURE(error);
     }
-    if (U_FAILURE(error)) {
+}
+
+// What a converter makes of a probe and its end.
+QString probe(UConverter* converter)
+{
+    QString text;
+    qsizetype written = 0;
+    convertInto(converter, "aa", true, text, written);
+    text.truncate(written);
+    return text;
+}
+
+// How many bytes at the end a character decodes from at most (plus the shifts around it).
+constexpr qsizetype tailBytes = 64;
+
+// The other charsets, through ICU directly: Qt's way to them never flushes the converter, so
+// a character cut off at the end of the body would vanish without a trace. Bytes at the end
+// that made no character are also marked when they leave the converter in another state than a
+// fresh one (a UTF-7 "+", an HZ "~{", an SCSU switch with nothing after it): the text was cut off
+// there.
+std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body)
+{
+    const Converter converter = openConverter(name.constData());
+    if (!converter) {
         return std::nullopt;
+    }
+    QString text(body.size() + 16, Qt::Uninitialized);
+    qsizetype written = 0;
+    const qsizetype tail = qMin(body.size(), tailBytes);
+    if (!convertInto(converter.get(), body.chopped(tail), false, text, written)) {
+        return std::nullopt;
+    }
+    // The tail a byte at a time, keeping the state after the last byte that made a character.
+    Converter afterLast = cloneConverter(converter.get());
+    qsizetype lastMade = body.size() - tail;
+    for (qsizetype at = body.size() - tail; at < body.size(); ++at) {
+        const qsizetype before = written;
+        if (!convertInto(converter.get(), body.sliced(at, 1), false, text, written)) {
+            return std::nullopt;
+        }
+        if (written > before) {
+            lastMade = at + 1;
+            afterLast = cloneConverter(converter.get());
+        }
+    }
+    const qsizetype beforeFlush = written;
+    if (!convertInto(converter.get(), {}, true, text, written)) {
+        return std::nullopt;
+    }
+    if (written == beforeFlush && lastMade < body.size() && afterLast) {
+        const Converter fresh = openConverter(name.constData());
+        if (!convertInto(afterLast.get(), body.sliced(lastMade), false, text, written)) {
+            return std::nullopt;
+        }
+        written = beforeFlush; // only the state after the rest counts, not what it made
+        if (fresh && probe(afterLast.get()) != probe(fresh.get())) {
+            if (text.size() <= written) {
+                text.resize(written + 1);
+            }
+            text[written++] = QChar::ReplacementCharacter;
+        }
     }
     text.truncate(written);
     return text;

@@ -1,5 +1,7 @@
 #include "upper_case.h"
 
+#include "element_tags.h"
+
 #include <QChar>
 
 char16_t upperUnitAt(QStringView text, qsizetype i)
@@ -27,20 +29,6 @@ char16_t upperUnitAt(QStringView text, qsizetype i)
     }
     return high ? QChar::highSurrogate(upper) : QChar::lowSurrogate(upper);
 }
-
-namespace {
-
-bool matchesAt(QStringView text, QStringView upperNeedle, qsizetype at)
-{
-    for (qsizetype k = 0; k < upperNeedle.size(); ++k) {
-        if (upperUnitAt(text, at + k) != upperNeedle[k].unicode()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 QString upperCase(QStringView text)
 {
@@ -72,7 +60,7 @@ qsizetype indexOfUpperCased(QStringView text, QStringView upperNeedle, qsizetype
                 return -1;
             }
         }
-        if (matchesAt(text, upperNeedle, at)) {
+        if (holdsUpperCasedAt(text, upperNeedle, at)) {
             return at;
         }
     }

@@ -4,7 +4,9 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <limits>
 #include <mutex>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -43,9 +45,13 @@ XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadXml(const QString& text)
 {
+    return LoadXml(QByteArrayView(text.toUtf8()));
+}
+
+bool XmlDocument::LoadXml(QByteArrayView utf8)
+{
     m_doc.reset();
     m_error = {};
-    const QByteArray utf8 = text.toUtf8();
 
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
@@ -53,8 +59,18 @@ bool XmlDocument::LoadXml(const QString& text)
         return false;
     }
     // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: entity references stay references and
-    // nothing outside the text is read.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // nothing outside the text is read. Without a document type declaration no entity can be
+    // declared, so nothing can expand and libxml2's size limits only refuse good documents; with
+    // one, they stay (libxml2 drops its entity guard together with them).
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (!utf8.contains(QByteArrayView("<!DOCTYPE"))) {
+        options |= XML_PARSE_HUGE;
+    }
+    if (utf8.size() > std::numeric_limits<int>::max()) {
+        m_error.message = u"the text is too large to parse"_s;
+        xmlFreeParserCtxt(context);
+        return false;
+    }
     xmlDocPtr doc =
         xmlCtxtReadMemory(context, utf8.constData(), int(utf8.size()), nullptr, "UTF-8", options);
     const bool wellFormed = doc != nullptr && context->wellFormed != 0;
@@ -81,13 +97,21 @@ bool XmlDocument::LoadXml(const QString& text)
 
 QString XmlDocument::xml() const
 {
+    return QString::fromUtf8(xmlUtf8());
+}
+
+QByteArray XmlDocument::xmlUtf8() const
+{
     if (!m_doc) {
         return {};
     }
     xmlChar* buffer = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(m_doc->doc, &buffer, &size, "UTF-8");
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(buffer), size);
+    if (buffer == nullptr) {
+        throw std::bad_alloc();
+    }
+    QByteArray text(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);
     return text;
 }

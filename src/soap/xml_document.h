@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -23,12 +25,17 @@ public:
     void setAsync(bool async) { m_async = async; }
     bool async() const { return m_async; }
 
-    // Parses text. On failure the document is empty and parseError() says why.
+    // Parses text. On failure the document is empty and parseError() says why. Size limits of
+    // libxml2 (10 MB text nodes, 256 levels of nesting...) do not apply, except to a text with
+    // a document type declaration: there the limits keep guarding the expansion of entities.
     bool LoadXml(const QString& text);
+    bool LoadXml(QByteArrayView utf8);
     const ParseError& parseError() const { return m_error; }
 
-    // The document serialized as UTF-8 XML text; empty when nothing is loaded.
+    // The document serialized as XML text; empty when nothing is loaded.
     QString xml() const;
+    // The same, as the UTF-8 bytes that are sent.
+    QByteArray xmlUtf8() const;
 
 private:
     struct Doc;

@@ -1,17 +1,18 @@
 #include "xml_request_devi.h"
 
+#include "element_tags.h"
 #include "field_search.h"
 #include "upper_case.h"
 #include "xml_document.h"
 
 #include <QStringList>
 
-#include <optional>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
-XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds)
-    : m_showResponse(std::move(showResponse)), m_bounds(std::move(bounds))
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, Cancellation* cancel)
+    : m_showResponse(std::move(showResponse)), m_bounds(std::move(bounds)), m_cancel(cancel)
 {
 }
 
@@ -30,11 +31,13 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
                                        QString request)
 {
     try {
-        QString body;
+        // UTF-8 cannot carry a lone surrogate; it would go out as "?".
+        refuseLoneSurrogate(request, u"XML Request"_s);
+        QByteArray body;
         {
             XmlDocument document;
             document.setAsync(false);
-            if (!document.LoadXml(documentText(request).toString())) {
+            if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
                 const XmlDocument::ParseError& error = document.parseError();
                 throw Failure{FailureCode::RequestNotWellFormed,
                               u"The XML Request is not well-formed XML: %1 "
@@ -42,16 +45,18 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
                                   .arg(error.line)
                                   .arg(error.column)};
             }
-            body = document.xml();
+            body = document.xmlUtf8();
         }
+        request.clear(); // only the body is needed from here on
 
         QString response;
         {
-            HttpRequest http(m_bounds);
+            HttpRequest http(m_bounds, m_cancel);
             http.open(u"POST"_s, address, false);
             http.setRequestHeader(u"Content-Type"_s, u"text/xml; charset=utf-8"_s);
             http.setRequestHeader(u"SOAPAction"_s, action);
-            http.send(body.toUtf8());
+            http.send(body);
+            body.clear();
             response = http.responseText();
             // The raw response is shown before any extraction, so it stays even if that fails.
             m_showResponse(response);
@@ -62,14 +67,17 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
         return errorText(failure);
     } catch (const std::bad_alloc&) {
         return errorText(Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
+    } catch (const std::exception& exception) {
+        return errorText(
+            Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
     }
 }
 
 QString XMLRequestDevi::buscarXML(QString tag, QString xml)
 {
-    const QString upperTag = upperCase(tag);
-    const QString open = u'<' + upperTag + u'>';
-    const QString close = u"</"_s + upperTag + u'>';
+    const ElementTags tags = ElementTags::of(tag);
+    const QString& open = tags.open;
+    const QString& close = tags.close;
     const qsizetype a = indexOfUpperCased(xml, open);
     if (a < 0) {
         return u"N/A"_s;
@@ -89,7 +97,7 @@ QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
     QString joined;
     if (!fields.isEmpty()) {
         // What buscarXML gives field by field, found in one pass over the response.
-        joined = findElementTexts(fields.split(u','), response).join(u',');
+        joined = joinedElementTexts(fields.split(u','), response);
     }
     if (!joined.isEmpty()) {
         return joined;

@@ -13,7 +13,9 @@ public:
     // Receives the raw response as soon as it has arrived, before any extraction.
     using ShowResponse = std::function<void(const QString&)>;
 
-    explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {});
+    // cancel, when given, lets the user end the wait (Escape, or closing the main window).
+    explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {},
+                            Cancellation* cancel = nullptr);
 
     // Returns the requested fields' texts joined by ",", the fallback cut, the empty text, or
     // the error text; never throws.
@@ -35,4 +37,5 @@ public:
 private:
     ShowResponse m_showResponse;
     HttpBounds m_bounds;
+    Cancellation* m_cancel;
 };

@@ -20,6 +20,13 @@ public:
     void setText(QAccessible::Text kind, const QString& text) override;
     QAccessible::State state() const override;
 
+    // The viewport the text is drawn on and the hidden scroll bars are parts of the one text
+    // object, not objects of their own (the viewport would say it had the focus too).
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class ControlKind {
     Label,
@@ -51,9 +52,17 @@ ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QStrin
 
 } // namespace Control
 
+// A window's icon: its name in the desktop's icon theme, and the pictures, one for each size,
+// shown where the theme does not have it.
+struct WindowIcon {
+    QString themeName;
+    QStringList pictures;
+};
+
 struct WindowTable {
     QString name;
     QString caption;
     Twips::Size clientArea;
     QList<ControlRow> controls;
+    WindowIcon icon;
 };

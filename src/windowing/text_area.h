@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include <textview/fast_text_view.h>
 
-class FastTextView;
+#include <QString>
 
 // A several-line text box: wraps long lines at its width, has no scroll bars (the wheel and the
 // keys still scroll), and the user may edit it. Tab moves the focus on. It shows texts of any
 // size at once (see FastTextView).
 //
+// The box is the text view itself, not a frame around one: it is one stop in the focus chain,
+// either way round, and one editable text for assistive technology.
+//
 // Its text is read and set whole. A set text is what a later read returns, exactly; once the
 // user has edited the box, the text is read as the box shows it, each line break as CR LF.
-class TextArea : public QWidget {
+class TextArea : public FastTextView {
     Q_OBJECT
 
 public:
@@ -21,6 +23,5 @@ public:
     void setText(const QString& text);
 
 private:
-    FastTextView* m_view;
     bool m_edited = false;
 };

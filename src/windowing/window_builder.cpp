@@ -1,10 +1,11 @@
 #include "window_builder.h"
 
+#include "caption_size.h"
 #include "picture_button.h"
 #include "text_area.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,14 @@
 #include <limits>
 
 namespace {
+
+// Return and Enter press the button that has the focus, as Space does. Outside a dialog Qt's
+// buttons do that only when they are auto-default, which also lets the style mark the focused
+// one as the one Return presses; Return elsewhere presses no button.
+void pressedByReturn(QPushButton* button)
+{
+    button->setAutoDefault(true);
+}
 
 QWidget* createControl(const ControlRow& control, QWidget* parent)
 {
@@ -43,14 +52,18 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         box->setChecked(control.checked);
         return box;
     }
-    case ControlKind::PushButton:
-        return new QPushButton(control.content, parent);
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(control.content, parent);
+        pressedByReturn(button);
+        return button;
+    }
     case ControlKind::PictureButton: {
         auto* button = new PictureButton(QPixmap(control.content), QPixmap(control.pressedPicture),
                                          QPixmap(control.disabledPicture), parent);
         if (!control.largerPicture.isEmpty()) {
             button->setLargerPicture(QPixmap(control.largerPicture));
         }
+        pressedByReturn(button);
         return button;
     }
     case ControlKind::PictureFrame: {
@@ -64,31 +77,11 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
     return nullptr;
 }
 
-// The places are fixed in twips, the font is the system's: a caption that would be cut at the
-// system's size is drawn a little smaller, down to a size that stays readable.
-constexpr qreal smallestPointSize = 7.0;
-
-bool captionFits(const QWidget* widget, const QString& caption, QSize space)
+// The kinds of control whose text is a caption drawn in the window's caption size.
+bool hasCaption(ControlKind kind)
 {
-    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
-        return box->sizeHint().width() <= space.width();
-    }
-    const QRect needed =
-        QFontMetrics(widget->font())
-            .boundingRect(QRect(QPoint(0, 0), QSize(space.width(), 1 << 20)),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
-    return needed.width() <= space.width() && needed.height() <= space.height();
-}
-
-void fitCaption(QWidget* widget, const QString& caption, QSize space)
-{
-    QFont font = widget->font();
-    qreal size = font.pointSizeF();
-    while (size > smallestPointSize && !captionFits(widget, caption, space)) {
-        size = qMax(smallestPointSize, size - 0.5);
-        font.setPointSizeF(size);
-        widget->setFont(font);
-    }
+    return kind == ControlKind::Label || kind == ControlKind::CheckBox ||
+           kind == ControlKind::PushButton;
 }
 
 bool takesFocus(ControlKind kind)
@@ -97,6 +90,15 @@ bool takesFocus(ControlKind kind)
 }
 
 } // namespace
+
+QIcon windowIcon(const WindowIcon& icon)
+{
+    QIcon pictures;
+    for (const QString& picture : icon.pictures) {
+        pictures.addFile(picture);
+    }
+    return icon.themeName.isEmpty() ? pictures : QIcon::fromTheme(icon.themeName, pictures);
+}
 
 QWidget* focusTarget(QWidget* control)
 {
@@ -107,21 +109,28 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
 {
     window.setObjectName(table.name);
     window.setWindowTitle(table.caption);
+    if (!table.icon.themeName.isEmpty() || !table.icon.pictures.isEmpty()) {
+        window.setWindowIcon(windowIcon(table.icon));
+    }
     window.resize(table.clientArea.toPixels());
 
     Controls controls;
+    QList<QWidget*> captions;
     for (const ControlRow& control : table.controls) {
         QWidget* widget = createControl(control, &window);
         widget->setObjectName(control.name);
         widget->setGeometry(control.place.toPixels());
-        if (control.kind == ControlKind::Label || control.kind == ControlKind::CheckBox) {
-            fitCaption(widget, control.content, widget->size());
+        if (hasCaption(control.kind)) {
+            captions.append(widget);
         }
         if (!control.accessibleName.isEmpty()) {
             focusTarget(widget)->setAccessibleName(control.accessibleName);
         }
         controls.insert(control.name, widget);
     }
+    // The places are fixed in twips, the font is the system's: the captions are drawn in one
+    // size, the largest at which all of them fit.
+    shareCaptionSize(captions);
 
     for (const ControlRow& control : table.controls) {
         if (control.buddy.isEmpty()) {
@@ -130,9 +139,9 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
         auto* label = static_cast<QLabel*>(controls.value(control.name));
         QWidget* named = controls.value(control.buddy);
         Q_ASSERT(named != nullptr);
+        // The label points at the box and the box is named by the label, for assistive
+        // technology.
         label->setBuddy(named);
-        // A buddy names a widget only to its label's siblings; a box whose focus lies with an
-        // inner widget is named explicitly.
         focusTarget(named)->setAccessibleName(control.content);
     }
 

@@ -5,14 +5,18 @@
 #include <QHash>
 #include <QString>
 
+class QIcon;
 class QWidget;
 
 using Controls = QHash<QString, QWidget*>;
 
-// Gives window its name, caption and client size and creates its controls as children, each
+// Gives window its name, caption, icon and client size and creates its controls as children, each
 // at its place with its initial content, in the focus order of the table. The window keeps
 // its size only as a start: the user may resize it, and nothing moves.
 Controls buildWindow(QWidget& window, const WindowTable& table);
 
 // The widget that takes the focus for control: the control or its focus proxy.
 QWidget* focusTarget(QWidget* control);
+
+// The icon of the desktop's icon theme, or where the theme has none, the pictures.
+QIcon windowIcon(const WindowIcon& icon);

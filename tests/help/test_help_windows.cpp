@@ -1,7 +1,9 @@
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
+#include <resources/pictures.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void sameButtonTwice_leavesOneWindow();
     void allThree_areOpenTogether();
     void closedWindow_isCreatedAfresh();
+    void closeKeys_closeTheFocusedWindowOnly_data();
+    void closeKeys_closeTheFocusedWindowOnly();
     // Runs the application's event loop to its end; keep it last.
     void openHelpWindow_keepsApplicationRunning_afterMainWindowCloses();
 
@@ -119,6 +123,10 @@ void HelpWindowsTest::button_opensItsWindow()
     QVERIFY(m_window->isVisible());
     QCOMPARE(help->windowTitle(), caption);
     QCOMPARE(help->size(), clientArea);
+    // The program's icon, as the main window has it.
+    const QImage icon = help->windowIcon().pixmap(QSize(16, 16), 1.0).toImage();
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
+             QImage(Pictures::programIcon.first()).convertToFormat(QImage::Format_ARGB32));
 
     auto* label = help->findChild<QLabel*>(u"Label1"_s);
     QVERIFY(label != nullptr);
@@ -182,6 +190,50 @@ void HelpWindowsTest::closedWindow_isCreatedAfresh()
     const QList<QWidget*> again = shownWindows(u"frmSoapAction"_s);
     QCOMPARE(again.size(), 1);
     QCOMPARE(again.first()->windowTitle(), u"AYUDA: SoapAction"_s);
+}
+
+void HelpWindowsTest::closeKeys_closeTheFocusedWindowOnly_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    const auto none = Qt::KeyboardModifiers();
+    const auto control = Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Escape, frmUrl") << u"btnUrl"_s << u"frmUrl"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmUrl") << u"btnUrl"_s << u"frmUrl"_s << int(Qt::Key_W) << control;
+    QTest::newRow("Escape, frmSoapAction")
+        << u"btnSoap"_s << u"frmSoapAction"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmSoapAction")
+        << u"btnSoap"_s << u"frmSoapAction"_s << int(Qt::Key_W) << control;
+    QTest::newRow("Escape, frmXMLPeticion")
+        << u"btnXml"_s << u"frmXMLPeticion"_s << int(Qt::Key_Escape) << none;
+    QTest::newRow("Ctrl+W, frmXMLPeticion")
+        << u"btnXml"_s << u"frmXMLPeticion"_s << int(Qt::Key_W) << control;
+}
+
+void HelpWindowsTest::closeKeys_closeTheFocusedWindowOnly()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    // Another help window stays open beside the one closed.
+    const char* other = button == u"btnUrl"_s ? "btnSoap" : "btnUrl";
+    press(other);
+    press(button.toLatin1().constData());
+    QPointer<QWidget> help = shownWindows(window).value(0);
+    QVERIFY(!help.isNull());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+
+    QTest::keyClick(help, Qt::Key(key), modifiers);
+
+    QTRY_VERIFY(help.isNull()); // closed and gone
+    QCOMPARE(shownWindows(button == u"btnUrl"_s ? u"frmSoapAction"_s : u"frmUrl"_s).size(), 1);
+    QVERIFY(m_window->isVisible());
 }
 
 void HelpWindowsTest::openHelpWindow_keepsApplicationRunning_afterMainWindowCloses()

@@ -4,17 +4,27 @@
 
 #include <main_window/frm_main.h>
 #include <main_window/request/request_path.h>
+#include <resources/pictures.h>
 #include <windowing/picture_button.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +61,42 @@ QWidget* controlOf(QWidget* window, QWidget* widget)
     return widget;
 }
 
+// Whether control shows its whole caption in its place at its own font: a label's text wrapped
+// at blanks, a check box's or button's caption beside its indicator or inside its face as Qt
+// measures them.
+bool showsWholeCaption(QWidget* control)
+{
+    const QRectF place(QPointF(0, 0), control->size());
+    const QFontMetricsF metrics(control->font());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const QRectF needed =
+            metrics.boundingRect(QRectF(0, 0, place.width(), 1e6),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+        return needed.width() <= place.width() && needed.height() <= place.height();
+    }
+    if (qobject_cast<QCheckBox*>(control) != nullptr) {
+        return control->sizeHint().width() <= place.width() && metrics.height() <= place.height();
+    }
+    return control->sizeHint().width() <= place.width() &&
+           control->sizeHint().height() <= place.height();
+}
+
+// The controls of window that show a caption: labels, the check box, buttons with a caption.
+QList<QWidget*> captionsOf(QWidget* window)
+{
+    QList<QWidget*> captions;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        if ((label != nullptr && !label->text().isEmpty()) ||
+            (button != nullptr && !button->text().isEmpty())) {
+            captions.append(control);
+        }
+    }
+    return captions;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -62,14 +108,27 @@ private Q_SLOTS:
 
     void start_greetsBeforeShowingTheWindow();
     void window_hasCaptionAndClientArea();
+    void windowIcon_fromTheThemeOrBuiltIn_data();
+    void windowIcon_fromTheThemeOrBuiltIn();
+    void programIcon_builtInAtEachSizeAndSharp_data();
+    void programIcon_builtInAtEachSizeAndSharp();
     void controls_initialState_data();
     void controls_initialState();
+    void captions_shareTheLargestSizeThatFits_data();
+    void captions_shareTheLargestSizeThatFits();
+    void focus_startsOnGetItAndFollowsTheTable_data();
     void focus_startsOnGetItAndFollowsTheTable();
     void accessibility_namesBoxesAndHelpButtons_data();
     void accessibility_namesBoxesAndHelpButtons();
+    void accessibility_oneTextObjectPerBox_data();
+    void accessibility_oneTextObjectPerBox();
+    void returnKey_pressesTheFocusedButtonOnly_data();
+    void returnKey_pressesTheFocusedButtonOnly();
     void getIt_untouchedWindow_putsStructureMessageInResult();
     void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
     void getIt_againstLoopbackServer_fillsTheBoxes();
+    void getIt_inputDuringExchange_data();
+    void getIt_inputDuringExchange();
     void lineBox_megabyteText_readsBackWhole();
 
 private:
@@ -115,6 +174,82 @@ void MainWindowTest::window_hasCaptionAndClientArea()
     QCOMPARE(m_window->windowTitle(), u"Ws Cliente"_s);
     QCOMPARE(m_window->size(), QSize(938, 721));
     QVERIFY(m_window->isWindow());
+}
+
+void MainWindowTest::windowIcon_fromTheThemeOrBuiltIn_data()
+{
+    QTest::addColumn<bool>("inTheme");
+
+    QTest::newRow("the icon theme has it: the theme's") << true;
+    QTest::newRow("the icon theme lacks it: the built-in picture") << false;
+}
+
+void MainWindowTest::windowIcon_fromTheThemeOrBuiltIn()
+{
+    QFETCH(bool, inTheme);
+
+    // An icon theme of its own, holding the program's icon as a plain red square or nothing.
+    const QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QDir theme(themes.filePath(u"hicolor"_s));
+    QVERIFY(theme.mkpath(u"16x16/apps"_s));
+    QFile index(theme.filePath(u"index.theme"_s));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n"
+                "[16x16/apps]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    if (inTheme) {
+        QVERIFY(red.save(theme.filePath(u"16x16/apps/net.wscliente.WsCliente.png"_s)));
+    }
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(u"hicolor"_s);
+    frmMain window;
+    const QImage shown = window.windowIcon().pixmap(QSize(16, 16), 1.0).toImage();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+
+    const QImage expected = inTheme ? red : QImage(Pictures::programIcon.first());
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void MainWindowTest::programIcon_builtInAtEachSizeAndSharp_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("size");
+
+    const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256};
+    QCOMPARE(Pictures::programIcon.size(), sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        QTest::addRow("%d px", sizes[i]) << Pictures::programIcon[i] << sizes[i];
+    }
+}
+
+void MainWindowTest::programIcon_builtInAtEachSizeAndSharp()
+{
+    QFETCH(QString, picture);
+    QFETCH(int, size);
+
+    const QImage icon = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(size, size)));
+    // Sharp: its edges lie on whole pixels, so hardly any pixel is only partly covered (the
+    // round help sign drawn at 16 pixels had a quarter of them so).
+    int partly = 0;
+    int opaque = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int alpha = qAlpha(icon.pixel(x, y));
+            partly += alpha > 0 && alpha < 255 ? 1 : 0;
+            opaque += alpha == 255 ? 1 : 0;
+        }
+    }
+    QVERIFY2(partly * 20 <= size * size, qPrintable(u"%1 pixels partly covered"_s.arg(partly)));
+    QVERIFY(opaque * 2 >= size * size);
 }
 
 void MainWindowTest::controls_initialState_data()
@@ -178,21 +313,82 @@ void MainWindowTest::controls_initialState()
     }
 }
 
+void MainWindowTest::captions_shareTheLargestSizeThatFits_data()
+{
+    QTest::addColumn<qreal>("systemSize"); // 0: as the system has it
+
+    QTest::newRow("the system's font") << 0.0;
+    QTest::newRow("a 16 pt system font") << 16.0;
+    QTest::newRow("a 24 pt system font") << 24.0;
+}
+
+void MainWindowTest::captions_shareTheLargestSizeThatFits()
+{
+    QFETCH(qreal, systemSize);
+
+    const QFont systemFont = QApplication::font();
+    if (systemSize > 0) {
+        QFont font = systemFont;
+        font.setPointSizeF(systemSize);
+        QApplication::setFont(font);
+    }
+    frmMain window;
+    QApplication::setFont(systemFont);
+
+    const QList<QWidget*> captions = captionsOf(&window);
+    QCOMPARE(captions.size(), 10); // 8 labels, the check box and Get It!!
+    const qreal size = captions.first()->font().pointSizeF();
+    for (QWidget* caption : captions) {
+        QCOMPARE(caption->font().pointSizeF(), size);
+        QVERIFY2(showsWholeCaption(caption), qPrintable(caption->objectName()));
+    }
+    // Never smaller than needed: a quarter point more and one of them would not fit.
+    bool allFitLarger = true;
+    for (QWidget* caption : captions) {
+        QFont larger = caption->font();
+        larger.setPointSizeF(size + 0.25);
+        caption->setFont(larger);
+        allFitLarger = allFitLarger && showsWholeCaption(caption);
+    }
+    QVERIFY(!allFitLarger);
+}
+
+void MainWindowTest::focus_startsOnGetItAndFollowsTheTable_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("forward");
+
+    QTest::newRow("Tab: the table's order") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Tab: the reverse order")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Tab with Shift held: the reverse order")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+}
+
 void MainWindowTest::focus_startsOnGetItAndFollowsTheTable()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, forward);
+
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
-    const QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
-                            u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
-                            u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
-                            u"cmdRequest"_s};
+    // The whole cycle, back to where it started.
+    QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
+                      u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
+                      u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
+                      u"cmdRequest"_s};
+    if (!forward) {
+        std::reverse(order.begin(), order.end());
+    }
     QStringList visited;
     for (qsizetype i = 0; i < order.size(); ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         visited.append(controlOf(m_window.get(), focused)->objectName());
-        QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
     }
     QCOMPARE(visited, order);
 }
@@ -226,6 +422,135 @@ void MainWindowTest::accessibility_namesBoxesAndHelpButtons()
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void MainWindowTest::accessibility_oneTextObjectPerBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("multiLine");
+
+    QTest::newRow("txtUrl") << u"txtUrl"_s << u"lblUrl"_s << false;
+    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"lblSoap"_s << false;
+    QTest::newRow("txtCampos") << u"txtCampos"_s << u"lblFieldsSearch"_s << false;
+    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"lblInputValues"_s << false;
+    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"lblXmlRequest"_s << true;
+    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"lblWsResponse"_s << true;
+    QTest::newRow("txtResult") << u"txtResult"_s << u"lblResult"_s << true;
+}
+
+void MainWindowTest::accessibility_oneTextObjectPerBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    QFETCH(bool, multiLine);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* boxWidget = control<QWidget>(box);
+    boxWidget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), boxWidget);
+
+    // What a screen reader finds below the window: the objects of the box, and those that say
+    // they have the focus.
+    QList<QAccessibleInterface*> ofTheBox;
+    QList<QAccessibleInterface*> focused;
+    QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface* object = pending.takeLast();
+        for (int i = 0; i < object->childCount(); ++i) {
+            pending.append(object->child(i));
+        }
+        auto* widget = qobject_cast<QWidget*>(object->object());
+        if (widget != nullptr && (widget == boxWidget || boxWidget->isAncestorOf(widget)) &&
+            !object->state().invisible) {
+            ofTheBox.append(object);
+        }
+        if (object->state().focused) {
+            focused.append(object);
+        }
+    }
+    QCOMPARE(ofTheBox.size(), 1);
+    QAccessibleInterface* text = ofTheBox.first();
+    QCOMPARE(text->object(), boxWidget);
+    QCOMPARE(text->role(), QAccessible::EditableText);
+    QVERIFY(text->textInterface() != nullptr);
+    QCOMPARE(bool(text->state().multiLine), multiLine);
+    QCOMPARE(focused, QList<QAccessibleInterface*>{text});
+
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(control<QLabel>(label));
+    QCOMPARE(text->text(QAccessible::Name), caption->text(QAccessible::Name));
+    const auto labelledBy = text->relations(QAccessible::Label);
+    QCOMPARE(labelledBy.size(), 1);
+    QCOMPARE(labelledBy.first().first, caption);
+    const auto labelFor = caption->relations(QAccessible::Labelled);
+    QCOMPARE(labelFor.size(), 1);
+    QCOMPARE(labelFor.first().first, text);
+}
+
+void MainWindowTest::returnKey_pressesTheFocusedButtonOnly_data()
+{
+    QTest::addColumn<QString>("focus"); // empty: where the focus is when the window opens
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("pressed"); // empty: no button
+
+    const auto none = Qt::KeyboardModifiers();
+    const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Return as the window opens: Get It!!")
+        << QString() << int(Qt::Key_Return) << none << u"cmdRequest"_s;
+    QTest::newRow("Enter on Get It!!")
+        << u"cmdRequest"_s << int(Qt::Key_Enter) << none << u"cmdRequest"_s;
+    QTest::newRow("keypad Enter on Get It!!")
+        << u"cmdRequest"_s << int(Qt::Key_Enter) << keypad << u"cmdRequest"_s;
+    QTest::newRow("Return on a help button")
+        << u"btnUrl"_s << int(Qt::Key_Return) << none << u"btnUrl"_s;
+    QTest::newRow("keypad Enter on a help button")
+        << u"btnXml"_s << int(Qt::Key_Enter) << keypad << u"btnXml"_s;
+    QTest::newRow("Return in a one-line box: no default button")
+        << u"txtUrl"_s << int(Qt::Key_Return) << none << QString();
+    QTest::newRow("keypad Enter in a one-line box: no default button")
+        << u"txtCriterios"_s << int(Qt::Key_Enter) << keypad << QString();
+    QTest::newRow("Return on the check box: no default button")
+        << u"chkString"_s << int(Qt::Key_Return) << none << QString();
+}
+
+void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, pressed);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (!focus.isEmpty()) {
+        control<QWidget>(focus)->setFocus();
+    }
+    QHash<QString, int> clicks;
+    const QList<QPushButton*> buttons =
+        m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(buttons.size(), 4);
+    for (QPushButton* button : buttons) {
+        connect(button, &QPushButton::clicked, this,
+                [&clicks, button] { ++clicks[button->objectName()]; });
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+
+    QHash<QString, int> expected;
+    if (!pressed.isEmpty()) {
+        expected.insert(pressed, 1);
+    }
+    QCOMPARE(clicks, expected);
+    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != m_window.get()) {
+            window->close(); // the help window a help button opened
+        }
+    }
 }
 
 void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()
@@ -286,6 +611,71 @@ void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
     QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void MainWindowTest::getIt_inputDuringExchange_data()
+{
+    // What the user does 100 ms into an exchange whose answer comes after 600 ms.
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("visible");
+    const QString cancelled = u"Error: 1011 - The exchange was cancelled"_s;
+    QTest::newRow("Escape ends the exchange at once") << 0 << cancelled << true;
+    QTest::newRow("closing the window ends the exchange and closes it") << 1 << cancelled << false;
+    QTest::newRow("an accessibility press starts no second exchange") << 2 << u"7"_s << true;
+    QTest::newRow("another click starts no second exchange") << 3 << u"7"_s << true;
+}
+
+void MainWindowTest::getIt_inputDuringExchange()
+{
+    QFETCH(int, action);
+    QFETCH(QString, result);
+    QFETCH(bool, visible);
+    LoopbackServer server;
+    server.handle("/svc", [](const LoopbackServer::Request&, QTcpSocket* socket) {
+        QTimer::singleShot(600, socket, [socket] {
+            socket->write(LoopbackServer::response(200, answer));
+            socket->disconnectFromHost();
+        });
+    });
+    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<TextArea>(u"txtXmlSoap"_s)->setText(request);
+    auto* getIt = control<QPushButton>(u"cmdRequest"_s);
+
+    QTimer::singleShot(100, this, [this, action, getIt] {
+        switch (action) {
+        case 0:
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            break;
+        case 1:
+            m_window->close();
+            break;
+        case 2:
+            QAccessible::queryAccessibleInterface(getIt)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            break;
+        default:
+            getIt->click();
+            break;
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(getIt, Qt::LeftButton);
+    if (result != u"7") {
+        QVERIFY(clock.elapsed() < 500);
+    }
+    QTest::qWait(300); // a delayed click would come now
+
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
+             result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
+    QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <main_window/request/request_path.h>
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void substitution_data();
     void substitution();
     void substitution_numbersPast32767();
+    void substitution_sameAsValueByValueOnRandomTexts();
+    void press_filledRequestPastTheBound_isRefusedAndKeepsTheBox();
     void press_structureFailure_setsResultOnly();
     void press_missingRequiredText_showsMessageAfterFilling_data();
     void press_missingRequiredText_showsMessageAfterFilling();
@@ -139,6 +142,25 @@ void RequestPreparationTest::substitution_data()
         << u"@Parametro01"_s << QStringList{u"x"_s} << u"@Parametro01"_s;
     QTest::newRow("a value may fill a later placeholder")
         << u"@Parametro1"_s << QStringList{u"@Parametro2"_s, u"z"_s} << u"z"_s;
+    QTest::newRow("a value's own earlier placeholder stays")
+        << u"@Parametro2"_s << QStringList{u"a"_s, u"@Parametro1"_s} << u"@Parametro1"_s;
+    QTest::newRow("a value holding a later placeholder twice")
+        << u"<a>@Parametro1</a>"_s << QStringList{u"@Parametro2 @Parametro2"_s, u"z"_s}
+        << u"<a>z z</a>"_s;
+    QTest::newRow("a placeholder forms across a value's start")
+        << u"@Parametro@Parametro1"_s << QStringList{u"2"_s, u"z"_s} << u"z"_s;
+    QTest::newRow("a placeholder forms across a value's end")
+        << u"@Parametro1etro2"_s << QStringList{u"@Param"_s, u"z"_s} << u"z"_s;
+    QTest::newRow("a value that starts with a digit renumbers the placeholder before it")
+        << u"@Parametro2@Parametro1"_s << QStringList{u"5"_s, u"z"_s} << u"@Parametro25"_s;
+    QTest::newRow("adjacent placeholders in order")
+        << u"@Parametro1@Parametro2"_s << QStringList{u"x"_s, u"y"_s} << u"xy"_s;
+    QTest::newRow("an empty value joins its neighbours")
+        << u"@Parametro3@Parametro1@Parametro2"_s << QStringList{QString(), u"7"_s, u"z"_s}
+        << u"@Parametro37"_s;
+    QTest::newRow("an e-mail address is plain text")
+        << u"<a>@Parametro1</a><b>@Parametro2</b>"_s << QStringList{u"ana@example.org"_s, u"b@"_s}
+        << u"<a>ana@example.org</a><b>b@</b>"_s;
 
     QString twelve;
     QString twelveFilled;
@@ -165,6 +187,76 @@ void RequestPreparationTest::substitution_numbersPast32767()
     QStringList values(40000, u"v"_s);
     values.last() = u"last"_s;
     QCOMPARE(substituteValues(u"<a>@Parametro40000</a>"_s, values), u"<a>last</a>"_s);
+}
+
+namespace {
+
+// Value k into placeholder k, one value after the other over the whole text.
+QString valueByValue(QString text, const QStringList& values)
+{
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QString token = u"@Parametro"_s + QString::number(k + 1);
+        QString next;
+        qsizetype copied = 0;
+        for (qsizetype at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + 1)) {
+            const qsizetype end = at + token.size();
+            if (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
+                continue;
+            }
+            next += QStringView(text).sliced(copied, at - copied);
+            next += values[k];
+            copied = end;
+        }
+        next += QStringView(text).sliced(copied);
+        text = next;
+    }
+    return text;
+}
+
+} // namespace
+
+void RequestPreparationTest::substitution_sameAsValueByValueOnRandomTexts()
+{
+    // Texts made of pieces that make, break and join placeholders.
+    const QStringList pieces{u"@Parametro"_s, u"@Parametro1"_s, u"@Parametro2"_s, u"@Parametro3"_s,
+                             u"1"_s,          u"2"_s,           u"0"_s,           u"@"_s,
+                             u"@Param"_s,     u"etro"_s,        u"x"_s,           u"<a>"_s,
+                             u" "_s};
+    QRandomGenerator random(20261224);
+    const auto text = [&](int most) {
+        QString t;
+        for (int n = int(random.bounded(most + 1)); n > 0; --n) {
+            t += pieces[random.bounded(int(pieces.size()))];
+        }
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString request = text(8);
+        QStringList values;
+        for (int n = int(random.bounded(5)); n > 0; --n) {
+            values << text(3);
+        }
+        QCOMPARE(substituteValues(request, values), valueByValue(request, values));
+    }
+}
+
+void RequestPreparationTest::press_filledRequestPastTheBound_isRefusedAndKeepsTheBox()
+{
+    PlainFields fields;
+    fields.xmlSoap = declaration + envelope;
+    QStringList values;
+    for (int k = 1; k <= 40; ++k) {
+        values << u"@Parametro%1 @Parametro%1."_s.arg(k + 1);
+    }
+    fields.criterios = values.join(u',');
+    fields.url = u"http://127.0.0.1:1/"_s;
+    fields.soapAction = u"urn:x"_s;
+    cmdRequestClick(fields, fields.messageBox());
+    QVERIFY2(fields.result.startsWith(u"Error: 1009 - The filled XML Request would be larger "
+                                      "than 256 MiB"),
+             qPrintable(fields.result));
+    QCOMPARE(fields.xmlSoap, declaration + envelope);
+    QVERIFY(fields.messages.isEmpty());
 }
 
 void RequestPreparationTest::press_structureFailure_setsResultOnly()

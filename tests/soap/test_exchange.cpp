@@ -140,8 +140,8 @@ void ExchangeTest::press_writesResponseThenResult()
                                  .replace(u"<name>string"_s, u"<name>Zoë"_s));
     QCOMPARE(fields.wsResponse, QString::fromUtf8(answer));
     QCOMPARE(fields.result, u"7,N/A"_s);
-    QCOMPARE(fields.writes,
-             (QStringList{u"txtXmlSoap"_s, u"txtXmlSoap"_s, u"txtWsResponse"_s, u"txtResult"_s}));
+    // The XML Request box is set once, numbered and filled, so one undo brings the template back.
+    QCOMPARE(fields.writes, (QStringList{u"txtXmlSoap"_s, u"txtWsResponse"_s, u"txtResult"_s}));
 }
 
 void ExchangeTest::press_twice_sendsTheFilledRequestAgain()

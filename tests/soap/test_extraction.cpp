@@ -141,6 +141,14 @@ void ExtractionTest::findElementTexts_sameAsBuscarXML_data()
     QTest::newRow("cut short") << many << u"<r><v>7</v"_s;
     QTest::newRow("a lone <") << many << u"<"_s;
     QTest::newRow("empty") << many << QString();
+    QTest::newRow("a tag holding < and >")
+        << QStringList{u"a<b"_s, u"a>b"_s, u"b"_s} << u"<a<b>1</a<b><a>b>2</a>b><b>3</b>"_s;
+    QTest::newRow("runs of < without >") << many << u"<<<v<v<<v>7<</v</v>"_s;
+    QTest::newRow("a name longer than every field")
+        << many << u"<vvvvvvvvvvvvvvvvvvvv>1</vvvvvvvvvvvvvvvvvvvv><v>2</v>"_s;
+    QTest::newRow("surrogate pairs in names")
+        << QStringList{u"\U0001D400"_s, u"\U00010428"_s}
+        << u"<\U0001D400>1</\U0001D400><\U00010400>2</\U00010400>"_s;
 }
 
 void ExtractionTest::findElementTexts_sameAsBuscarXML()

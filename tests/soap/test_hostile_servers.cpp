@@ -103,6 +103,14 @@ struct HostileCase {
     // The XML response box afterwards: null means it keeps its earlier text.
     QString shown;
     int requests;
+    // What the user typed, where a case types something else: the Input Values, the template,
+    // the SOAP action, a tail for the URL; and the XML Request box afterwards (null: the
+    // template filled with 42).
+    QString criterios = u"42"_s;
+    QString xmlSoap = request;
+    QString soapAction = u"urn:test/GetValue"_s;
+    QString urlTail = QString();
+    QString kept = QString();
 };
 
 HttpBounds shortBounds()
@@ -119,6 +127,9 @@ HttpBounds idleBound(std::chrono::milliseconds idle)
     bounds.idle = idle;
     return bounds;
 }
+
+QList<HostileCase> userInputCases(const HttpBounds& bounds);
+QList<HostileCase> answerCases(const HttpBounds& bounds);
 
 QList<HostileCase> hostileCases()
 {
@@ -167,7 +178,8 @@ QList<HostileCase> hostileCases()
          },
          u"GetValueResult"_s,
          idleBound(300ms),
-         u"Error: 1003 - Nothing arrived from the server for 0.3 seconds"_s,
+         u"Error: 1003 - The response did not end: 82 bytes arrived, then nothing for 0.3 "
+         "seconds"_s,
          false,
          {},
          unchanged,
@@ -397,6 +409,277 @@ QList<HostileCase> hostileCases()
          QString::fromUtf8(fault),
          1},
     };
+    cases += userInputCases(bounds);
+    cases += answerCases(bounds);
+    return cases;
+}
+
+// Answers that end badly or say something the exchange must not misread.
+QList<HostileCase> answerCases(const HttpBounds& bounds)
+{
+    const QString unchanged;
+    QList<HostileCase> cases;
+    for (const char* status : {"500 Internal Server Error", "401 Unauthorized", "404 Not Found",
+                               "503 Service Unavailable"}) {
+        const QByteArray line(status);
+        HostileCase c{nullptr,
+                      replyWith(head(line, "Content-Length: 0\r\n")),
+                      u"GetValueResult"_s,
+                      bounds,
+                      u"Error: "_s + QString::fromLatin1(line.first(3)) + u" - "_s +
+                          QString::fromLatin1(line.sliced(4)) + u" (the response was empty)"_s,
+                      false,
+                      {},
+                      unchanged,
+                      1};
+        c.name = status[0] == '5' && status[2] == '0'   ? "HTTP 500 with an empty body is an error"
+                 : status[0] == '4' && status[2] == '1' ? "HTTP 401 with an empty body is an error"
+                 : status[0] == '4'                     ? "HTTP 404 with an empty body is an error"
+                                                        : "HTTP 503 with an empty body is an error";
+        cases.append(c);
+    }
+    cases += {
+        {"HTTP/0.9 answer without a status line",
+         replyWith("<v>1</v>"),
+         u"v"_s,
+         bounds,
+         u"Error: 1013 - The server's answer is not HTTP/1.x"_s,
+         true,
+         {},
+         unchanged,
+         1},
+        {"302 whose body streams on a kept-alive connection",
+         [](RawConnection& c) {
+             c.write("HTTP/1.1 302 Found\r\nLocation: /loop\r\nTransfer-Encoding: chunked\r\n"
+                     "\r\n5\r\nhello\r\n");
+             c.waitForClose();
+         },
+         u"v"_s, idleBound(300ms), u"Error: 1003 - The response did not end: "_s, true,
+         u"bytes arrived, then nothing for 0.3 seconds"_s, unchanged, 1},
+        {"body without a length on a held connection",
+         [](RawConnection& c) {
+             c.write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<v>1");
+             c.waitForClose();
+         },
+         u"v"_s,
+         idleBound(300ms),
+         u"Error: 1003 - The response did not end: 47 bytes arrived, then nothing for 0.3 "
+         "seconds"_s,
+         false,
+         {},
+         unchanged,
+         1},
+        {"UTF-7 cut off after a +",
+         replyWith(withLength("<v>1</v>+", "text/xml; charset=utf-7")),
+         u"v"_s,
+         bounds,
+         u"1"_s,
+         false,
+         {},
+         u"<v>1</v>\ufffd"_s,
+         1},
+        {"HZ cut off after a shift",
+         replyWith(withLength("<v>1</v>~{", "text/xml; charset=HZ-GB-2312")),
+         u"v"_s,
+         bounds,
+         u"1"_s,
+         false,
+         {},
+         u"<v>1</v>\ufffd"_s,
+         1},
+        {"SCSU cut off after a switch to Unicode",
+         replyWith(withLength("<v>1</v>\x0f", "text/xml; charset=SCSU")),
+         u"v"_s,
+         bounds,
+         u"1"_s,
+         false,
+         {},
+         u"<v>1</v>\ufffd"_s,
+         1},
+        {"a chunked trailer's Content-Type leaves the charset alone",
+         replyWith(head("200 OK", "Content-Type: text/xml; charset=utf-8\r\nTrailer: "
+                                  "Content-Type\r\nTransfer-Encoding: chunked\r\n") +
+                   "c\r\n<v>caf\xc3\xa9</v>\r\n0\r\nContent-Type: text/xml; "
+                   "charset=iso-8859-1\r\n\r\n"),
+         u"v"_s,
+         bounds,
+         u"café"_s,
+         false,
+         {},
+         u"<v>café</v>"_s,
+         1},
+    };
+    return cases;
+}
+
+// What the user typed, where it makes the exchange fail or must not.
+QList<HostileCase> userInputCases(const HttpBounds& bounds)
+{
+    const QString unchanged;
+    const QChar high(0xd800);
+    const QChar low(0xdc00);
+    // Value k holds placeholder k + 1 twice: the request would double at every value.
+    QStringList doubling;
+    for (int k = 1; k <= 40; ++k) {
+        doubling << u"@Parametro%1 @Parametro%1 "_s.arg(k + 1);
+    }
+    const QString deep = QString(request).replace(u"<id>string</id>"_s,
+                                                  u"<d>"_s.repeated(300) + u"<id>string</id>"_s +
+                                                      u"</d>"_s.repeated(300));
+    const QString longName = u"n"_s.repeated(60000);
+    const QString bigText = QString(request).replace(
+        u"<id>string</id>"_s,
+        u"<id>string</id><t>"_s + u"x"_s.repeated(11 * 1000 * 1000) + u"</t>"_s);
+    const QString named = QString(request).replace(
+        u"<id>string</id>"_s, u"<id>string</id><"_s + longName +
+                                  u" a=\"1\"><![CDATA[c]]><!-- c --></"_s + longName + u'>');
+    auto answering = replyWith(withLength(answer));
+    QList<HostileCase> cases{
+        {"values that double the request are refused before it is built",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1009 - The filled XML Request would be larger than 256 MiB: at least "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         doubling.join(u','),
+         request,
+         u"urn:test/GetValue"_s,
+         {},
+         request},
+        {"a lone surrogate in a value is refused",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1010 - The XML Request holds a lone surrogate (U+D800) at position 158, which "
+         "UTF-8 cannot carry"_s,
+         false,
+         {},
+         unchanged,
+         0,
+         u"4"_s + high,
+         request,
+         u"urn:test/GetValue"_s,
+         {},
+         QString(request).replace(u"string"_s, u"4"_s + high)},
+        {"a lone surrogate in the SOAP action is refused",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1010 - The SOAPAction header holds a lone surrogate (U+DC00) at position 4, "
+         "which UTF-8 cannot carry"_s,
+         false,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         request,
+         u"urn"_s + low,
+         {}},
+        {"a lone surrogate in the URL is refused",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1010 - The URL holds a lone surrogate (U+DC00) at position "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         request,
+         u"urn:test/GetValue"_s,
+         u"?"_s + low},
+        {"a URL of 1 MiB is too long",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1012 - The URL is too long to send: "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         request,
+         u"urn:test/GetValue"_s,
+         u"?"_s + u"a"_s.repeated(1024 * 1024)},
+        {"a URL of 9 MB is too long",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1012 - The URL is too long to send: "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         request,
+         u"urn:test/GetValue"_s,
+         u"?"_s + u"a"_s.repeated(9 * 1000 * 1000)},
+        {"a SOAP action of 1 MiB is too long",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1012 - The SOAPAction header is too long to send: "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         request,
+         u"a"_s.repeated(1024 * 1024),
+         {}},
+        {"nesting deeper than 256 is sent",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"7"_s,
+         false,
+         {},
+         QString::fromUtf8(answer),
+         1,
+         u"42"_s,
+         deep,
+         u"urn:test/GetValue"_s,
+         {},
+         QString(deep).replace(u"string"_s, u"42"_s)},
+        {"a text node over 10 MB is sent",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"7"_s,
+         false,
+         {},
+         QString::fromUtf8(answer),
+         1,
+         u"42"_s,
+         bigText,
+         u"urn:test/GetValue"_s,
+         {},
+         QString(bigText).replace(u"string"_s, u"42"_s)},
+        {"a name of 60,000 characters is sent",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"7"_s,
+         false,
+         {},
+         QString::fromUtf8(answer),
+         1,
+         u"42"_s,
+         named,
+         u"urn:test/GetValue"_s,
+         {},
+         QString(named).replace(u"string"_s, u"42"_s)},
+    };
+    return cases;
+}
+
+// The cases, made once: some carry texts of megabytes.
+const QList<HostileCase>& allCases()
+{
+    static const QList<HostileCase> cases = hostileCases();
     return cases;
 }
 
@@ -434,7 +717,7 @@ private:
 void HostileServersTest::press_hostileServer_data()
 {
     QTest::addColumn<int>("index");
-    const QList<HostileCase> cases = hostileCases();
+    const QList<HostileCase>& cases = allCases();
     for (qsizetype i = 0; i < cases.size(); ++i) {
         QTest::newRow(cases[i].name) << int(i);
     }
@@ -462,7 +745,7 @@ void HostileServersTest::checkAnswersAgain(PlainFields& fields)
 void HostileServersTest::press_hostileServer()
 {
     QFETCH(int, index);
-    const HostileCase c = hostileCases().at(index);
+    const HostileCase& c = allCases().at(index);
 
     std::unique_ptr<RawServer> server;
     QString url;
@@ -476,10 +759,10 @@ void HostileServersTest::press_hostileServer()
     }
 
     PlainFields fields;
-    fields.url = url;
-    fields.soapAction = u"urn:test/GetValue"_s;
-    fields.xmlSoap = request;
-    fields.criterios = u"42"_s;
+    fields.url = url + c.urlTail;
+    fields.soapAction = c.soapAction;
+    fields.xmlSoap = c.xmlSoap;
+    fields.criterios = c.criterios;
     fields.campos = c.fields;
     fields.wsResponse = u"earlier response"_s;
 
@@ -497,12 +780,15 @@ void HostileServersTest::press_hostileServer()
     QCOMPARE(fields.wsResponse, c.shown.isNull() ? u"earlier response"_s : c.shown);
     QVERIFY(fields.messages.isEmpty());
     // What the user typed is kept: the box holds the filled request, nothing else changed.
-    QCOMPARE(fields.xmlSoap, filledRequest);
+    QVERIFY(fields.xmlSoap == (c.kept.isNull() ? filledRequest : c.kept));
     if (server) {
         QCOMPARE(server->requestCount(), c.requests);
         server.reset();
     }
 
+    fields.xmlSoap = request;
+    fields.soapAction = u"urn:test/GetValue"_s;
+    fields.criterios = u"42"_s;
     checkAnswersAgain(fields);
 }
 

@@ -5,10 +5,26 @@
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether label shows its whole text, wrapped at blanks, at its own font and place.
+bool showsWhole(const QLabel* label)
+{
+    const QRectF needed =
+        QFontMetricsF(label->font())
+            .boundingRect(QRectF(QPointF(0, 0), QSizeF(label->width(), 1e6)),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+    return needed.width() <= label->width() && needed.height() <= label->height();
+}
+
+} // namespace
 
 class WindowingTest : public QObject {
     Q_OBJECT
@@ -18,7 +34,10 @@ private Q_SLOTS:
     void textArea_setText_readsBackTheSame();
     void textArea_userEdits_readBackWithCrLf_data();
     void textArea_userEdits_readBackWithCrLf();
+    void textArea_tab_movesFocusOn_data();
     void textArea_tab_movesFocusOn();
+    void captions_shareTheLargestSizeThatFits_data();
+    void captions_shareTheLargestSizeThatFits();
     void messageBox_isModalWithOneOkAndTheTitle();
     void pictureButton_showsThePictureOfItsState_data();
     void pictureButton_showsThePictureOfItsState();
@@ -89,19 +108,112 @@ void WindowingTest::textArea_userEdits_readBackWithCrLf()
     QCOMPARE(area.text(), expected);
 }
 
+void WindowingTest::textArea_tab_movesFocusOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("reached");
+
+    QTest::newRow("Tab: the next control")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << u"next"_s;
+    QTest::newRow("Shift+Tab: the previous control")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"previous"_s;
+}
+
 void WindowingTest::textArea_tab_movesFocusOn()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, reached);
+
     QWidget window;
+    auto* previous = new QLineEdit(&window);
+    previous->setObjectName(u"previous"_s);
     auto* area = new TextArea(&window);
     auto* next = new QLineEdit(&window);
+    next->setObjectName(u"next"_s);
+    QWidget::setTabOrder(previous, area);
     QWidget::setTabOrder(area, next);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     area->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(QApplication::focusWidget(), area);
+    QTest::keyClick(area, Qt::Key(key), modifiers);
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
     QCOMPARE(area->text(), QString());
+}
+
+void WindowingTest::captions_shareTheLargestSizeThatFits_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    // Each label's place: its width in widths of its caption on one line at the system's size,
+    // its height in lines.
+    QTest::addColumn<QList<QSizeF>>("places");
+    QTest::addColumn<bool>("systemSize");
+
+    QTest::newRow("all fit: the system's size")
+        << QStringList{u"URL Ws:"_s, u"Result:"_s} << QList<QSizeF>{{1.2, 1.5}, {2, 1.5}} << true;
+    QTest::newRow("one too narrow: all in the size that fits it")
+        << QStringList{u"Soap Action"_s, u"Result:"_s, u"XML response"_s}
+        << QList<QSizeF>{{0.8, 1.5}, {2, 1.5}, {1.1, 1.5}} << false;
+    QTest::newRow("too narrow but two lines high: wrapped at the system's size")
+        << QStringList{u"Fields to search"_s, u"Result:"_s} << QList<QSizeF>{{0.75, 2.5}, {2, 1.5}}
+        << true;
+    QTest::newRow("too narrow and one line high: smaller")
+        << QStringList{u"Fields to search"_s, u"Result:"_s} << QList<QSizeF>{{0.75, 1.2}, {2, 1.5}}
+        << false;
+    QTest::newRow("too low: smaller")
+        << QStringList{u"Input Values"_s} << QList<QSizeF>{{1.5, 0.7}} << false;
+}
+
+void WindowingTest::captions_shareTheLargestSizeThatFits()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QList<QSizeF>, places);
+    QFETCH(bool, systemSize);
+
+    const QFont systemFont = QApplication::font();
+    QFont large = systemFont;
+    large.setPointSizeF(16);
+    QApplication::setFont(large);
+    const QFontMetricsF metrics(large);
+    WindowTable table;
+    table.name = u"frmTest"_s;
+    table.clientArea = {12000, 9000};
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const int width = qCeil(metrics.horizontalAdvance(captions[i]) * places[i].width());
+        const int height = qCeil(metrics.lineSpacing() * places[i].height());
+        table.controls.append(Control::label(
+            u"Label%1"_s.arg(i),
+            {0, int(i) * 1500, width * Twips::perPixel, height * Twips::perPixel}, captions[i], 0));
+    }
+    QWidget window;
+    buildWindow(window, table);
+    QApplication::setFont(systemFont);
+
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    QCOMPARE(labels.size(), captions.size());
+    const qreal size = labels.first()->font().pointSizeF();
+    for (const QLabel* label : labels) {
+        QCOMPARE(label->font().pointSizeF(), size);
+        QVERIFY2(showsWhole(label), qPrintable(label->text()));
+    }
+    if (systemSize) {
+        QCOMPARE(size, 16.0);
+        return;
+    }
+    QVERIFY(size < 16);
+    // Never smaller than needed: a quarter point more and one of them would not fit.
+    bool allFitLarger = true;
+    for (QLabel* label : labels) {
+        QFont larger = label->font();
+        larger.setPointSizeF(size + 0.25);
+        label->setFont(larger);
+        allFitLarger = allFitLarger && showsWhole(label);
+    }
+    QVERIFY(!allFitLarger);
 }
 
 void WindowingTest::messageBox_isModalWithOneOkAndTheTitle()

@@ -2,7 +2,12 @@
 
 #include "main_window_fields.h"
 
+#include <soap/failure.h>
 #include <soap/xml_request_devi.h>
+
+#include <QScopeGuard>
+
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -13,10 +18,7 @@ namespace {
 const QString placeholderWord = u"string"_s;
 const QString placeholderToken = u"@Parametro"_s;
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool pressIsRunning = false;
 
 } // namespace
 
@@ -61,66 +63,77 @@ QString numberPlaceholders(const QString& request)
     return result;
 }
 
-QString substituteValues(QString request, const QStringList& values)
-{
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const QString token = placeholderToken + QString::number(k + 1);
-        qsizetype at = request.indexOf(token);
-        if (at < 0) {
-            continue;
-        }
-        QString filled;
-        qsizetype copied = 0;
-        while (at >= 0) {
-            const qsizetype end = at + token.size();
-            if (end < request.size() && isDigit(request[end])) {
-                at = request.indexOf(token, end); // the start of a placeholder of a higher number
-                continue;
-            }
-            filled.append(QStringView(request).sliced(copied, at - copied));
-            filled.append(values[k]);
-            copied = end;
-            at = request.indexOf(token, end);
-        }
-        filled.append(QStringView(request).sliced(copied));
-        request = std::move(filled);
-    }
-    return request;
-}
+namespace {
 
-void cmdRequestClick(MainWindowFields& fields,
-                     const std::function<void(const QString&)>& messageBox,
-                     const HttpBounds& bounds)
+void press(MainWindowFields& fields, const std::function<void(const QString&)>& messageBox,
+           const HttpBounds& bounds, Cancellation* cancel)
 {
     const QStringList values = parameterValues(fields.txtCriterios());
 
-    if (!structureIsCorrect(fields.txtXmlSoap())) {
+    // The box is read once: each read of an edited box copies the whole text.
+    const QString typed = fields.txtXmlSoap();
+    if (!structureIsCorrect(typed)) {
         fields.setTxtResult(structureMessage);
         return;
     }
 
-    if (fields.chkString()) {
-        const QString numbered = numberPlaceholders(fields.txtXmlSoap());
-        if (numbered != fields.txtXmlSoap()) {
-            fields.setTxtXmlSoap(numbered);
-        }
+    QString request = fields.chkString() ? numberPlaceholders(typed) : typed;
+    request = substituteValues(std::move(request), values);
+    // Set once, numbered and filled, so that one undo brings the template back.
+    if (request != typed) {
+        fields.setTxtXmlSoap(request);
     }
 
-    const QString filled = substituteValues(fields.txtXmlSoap(), values);
-    if (filled != fields.txtXmlSoap()) {
-        fields.setTxtXmlSoap(filled);
-    }
-
-    if (fields.txtUrl().isEmpty() || fields.txtSoapAction().isEmpty() ||
-        fields.txtXmlSoap().isEmpty()) {
+    const QString url = fields.txtUrl();
+    const QString soapAction = fields.txtSoapAction();
+    if (url.isEmpty() || soapAction.isEmpty() || request.isEmpty()) {
         messageBox(requiredMessage);
         return;
     }
 
-    XMLRequestDevi request(
-        [&fields](const QString& response) { fields.setTxtWsResponse(response); }, bounds);
-    fields.setTxtResult(request.PostWebservice(fields.txtCampos(), fields.txtUrl(),
-                                               fields.txtSoapAction(), fields.txtXmlSoap()));
+    XMLRequestDevi exchange(
+        [&fields](const QString& response) { fields.setTxtWsResponse(response); }, bounds, cancel);
+    fields.setTxtResult(
+        exchange.PostWebservice(fields.txtCampos(), url, soapAction, std::move(request)));
+}
+
+void showFailure(MainWindowFields& fields, const Failure& failure)
+{
+    try {
+        fields.setTxtResult(errorText(failure));
+    } catch (...) {
+        // Nothing more can be shown; the boxes keep what they hold.
+    }
+}
+
+} // namespace
+
+void cmdRequestClick(MainWindowFields& fields,
+                     const std::function<void(const QString&)>& messageBox,
+                     const HttpBounds& bounds, Cancellation* cancel)
+{
+    // A click that arrives during the exchange (the button's delayed click of an accessibility
+    // press, say) would start a second exchange inside the first.
+    if (pressIsRunning) {
+        return;
+    }
+    pressIsRunning = true;
+    const auto done = qScopeGuard([] { pressIsRunning = false; });
+    try {
+        press(fields, messageBox, bounds, cancel);
+    } catch (const Failure& failure) {
+        showFailure(fields, failure);
+    } catch (const std::bad_alloc&) {
+        showFailure(fields, Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
+    } catch (const std::exception& exception) {
+        showFailure(fields,
+                    Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
+    }
+}
+
+bool pressRunning()
+{
+    return pressIsRunning;
 }
 
 } // namespace RequestPath

@@ -29,12 +29,25 @@ bool structureIsCorrect(const QString& request);
 // Replaces the word "string", first occurrence first, by "@Parametro1", "@Parametro2", ...
 QString numberPlaceholders(const QString& request);
 
-// Fills value k into every "@Parametro<k>" that no further digit follows, for k = 1, 2, ...
-QString substituteValues(QString request, const QStringList& values);
+// The longest filled request, in characters: the same 256 Mi as the bound on a response.
+inline constexpr qsizetype maxRequestLength = qsizetype(256) * 1024 * 1024;
 
-// The whole press: reads and writes the fields, shows input errors through messageBox.
+// Fills value k into every "@Parametro<k>" that no further digit follows, for k = 1, 2, ...,
+// with the result of doing so one value after the other (a value may make or break the
+// placeholders of later values). Throws a RequestTooLarge Failure, before building it, when
+// the text would pass maxLength. When work is given, the code units read and written are added.
+QString substituteValues(QString request, const QStringList& values,
+                         qsizetype maxLength = maxRequestLength, qint64* work = nullptr);
+
+// The whole press: reads and writes the fields, shows input errors through messageBox. No
+// exception leaves it: a failure of any kind ends the press with its error text in the Result
+// box. A press that arrives while one runs (a nested click) is dropped. cancel, when given,
+// lets the user end the exchange.
 void cmdRequestClick(MainWindowFields& fields,
                      const std::function<void(const QString&)>& messageBox,
-                     const HttpBounds& bounds = {});
+                     const HttpBounds& bounds = {}, Cancellation* cancel = nullptr);
+
+// Whether a press is running now.
+bool pressRunning();
 
 } // namespace RequestPath

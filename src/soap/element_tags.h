@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The start and end tag that buscarXML looks for, upper-cased: "<" + TAG + ">" and
+// "</" + TAG + ">". Built here only, so every search agrees on them.
+struct ElementTags {
+    QString name;  // the upper-cased tag
+    QString open;  // "<" + name + ">"
+    QString close; // "</" + name + ">"
+
+    static ElementTags of(QStringView tag);
+};
+
+// Whether upperCase(text) holds upperNeedle at index at (false when it would run past the end).
+bool holdsUpperCasedAt(QStringView text, QStringView upperNeedle, qsizetype at);
