@@ -79,6 +79,14 @@ seeds = {
         last('<!DOCTYPE a [<!ENTITY e SYSTEM "file:///etc/passwd">]><a>&e;&#xa0;</a>'),
         last(answer),
     ],
+    # Read by FuzzedDataProvider: numbers from the end, so any bytes make a text, edits and a
+    # width; these begin with runs of blanks, tabs and marks, and with line feeds.
+    'fuzz_text_lines': [
+        bytes(range(256)),
+        b'\x03\x04\x0a\xff\x10' * 40,
+        b'\x00\x01\x02\x0b\x0c\x11\xfe\xfd' * 30,
+        b'\x07\x06\x05' * 100 + b'\x80\x90\xa0',
+    ],
 }
 
 for target, inputs in seeds.items():

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <textview/model/edit_history.h>
-#include <textview/model/text_lines.h>
+#include <textview/model/text_editor.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -27,13 +26,14 @@ public:
     explicit FastTextView(QWidget* parent = nullptr);
     ~FastTextView() override;
 
-    const QString& text() const { return m_lines.text(); }
+    const QString& text() const { return m_editor.text(); }
+    // Sets the whole text as one undo step: Undo brings back the text before it.
     void setText(const QString& text);
 
-    qsizetype cursorPosition() const { return m_cursor; }
-    qsizetype anchorPosition() const { return m_anchor; }
-    bool hasSelection() const { return m_cursor != m_anchor; }
-    QString selectedText() const;
+    qsizetype cursorPosition() const { return m_editor.cursor(); }
+    qsizetype anchorPosition() const { return m_editor.anchor(); }
+    bool hasSelection() const { return m_editor.hasSelection(); }
+    QString selectedText() const { return m_editor.selectedText(); }
     // Puts the anchor at anchor and the caret at cursor (both kept off the inside of a CR LF).
     void setSelection(qsizetype anchor, qsizetype cursor);
     // Replaces the characters from start to end with text, as one undo step.
@@ -41,14 +41,14 @@ public:
 
     // Where the caret stands before position, in viewport coordinates.
     QRect cursorRect(qsizetype position) const;
-    QRect cursorRect() const { return cursorRect(m_cursor); }
+    QRect cursorRect() const { return cursorRect(cursorPosition()); }
     // The position a click at point gives.
     qsizetype positionAt(QPoint point) const;
     // Where the first line on screen starts.
     qsizetype firstVisiblePosition() const { return m_top; }
 
-    bool isUndoAvailable() const { return m_history.canUndo(); }
-    bool isRedoAvailable() const { return m_history.canRedo(); }
+    bool isUndoAvailable() const { return m_editor.canUndo(); }
+    bool isRedoAvailable() const { return m_editor.canRedo(); }
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -85,36 +85,24 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    enum class Move {
-        NextCharacter,
-        PreviousCharacter,
-        NextWord,
-        PreviousWord,
-        StartOfLine,
-        EndOfLine,
-        StartOfParagraph,
-        EndOfParagraph,
-        StartOfText,
-        EndOfText,
-        Up,
-        Down
-    };
+    // Whether a change brings the caret into view.
+    enum class Reveal { Caret, Nothing };
+
+    // Repaints, scrolls and tells the listeners what a change of the editor did.
+    void reflect(const TextChange& change, Reveal reveal = Reveal::Caret);
+    void afterCursorChange(qsizetype oldCursor, qsizetype oldAnchor);
+    void notifyTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
     bool handleKey(QKeyEvent* event);
-    bool moveCursor(Move move, bool keepAnchor);
-    qsizetype target(Move move, qsizetype from) const;
+    bool moveCursor(CaretMove move, bool keepAnchor);
     qsizetype verticalTarget(qsizetype from, bool down) const;
     void pageUpDown(bool down, bool keepAnchor);
-    void edit(qsizetype start, qsizetype end, QString text, TextEdit::Kind kind);
-    void apply(qsizetype position, qsizetype length, const QString& text);
-    void insertTyped(const QString& text, TextEdit::Kind kind);
-    void removeOrSelection(Move move);
+    void remove(CaretMove move);
     void insertFromMimeData(const QMimeData* source);
     void setCursor(qsizetype position, bool keepAnchor);
-    void afterCursorChange(qsizetype oldCursor, qsizetype oldAnchor);
     void setPrimarySelection();
     void ensureCursorVisible();
-    void scrollLines(qsizetype lines);
+    void scrollLines(qsizetype count);
     bool canScrollDown(qsizetype top) const;
     int fullyVisibleLines() const;
     qreal lineHeight() const;
@@ -122,25 +110,21 @@ private:
     qsizetype positionInLine(qsizetype lineStart, qreal x) const;
     // The caret's line, counted from the first line on screen; nullopt when far away.
     std::optional<qsizetype> lineIndexOnScreen(qsizetype lineStart) const;
-    void prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                       bool withPreedit) const;
+    // Lays out the line up to what shows, and says where that ends.
+    qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
+                            bool withPreedit) const;
     void restartBlinking();
     void textWidthChanged();
-    qsizetype paragraphStartOf(qsizetype position) const;
-    qsizetype paragraphEndOf(qsizetype position) const;
-    qsizetype snap(qsizetype position) const;
-    void notifyTextChange(qsizetype position, const QString& removed, const QString& inserted);
+    const TextLines& lines() const { return m_editor.lines(); }
 
-    TextLines m_lines;
-    qsizetype m_cursor = 0;
-    qsizetype m_anchor = 0;
+    TextEditor m_editor;
     qsizetype m_top = 0;
     qreal m_desiredX = -1; // kept across Up and Down
-    EditHistory m_history;
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
     int m_preeditCursor = 0;
     QBasicTimer m_blink;
+    QBasicTimer m_wrapAhead; // wraps the text's last paragraph while the box is idle
     bool m_caretShown = true;
     bool m_dragging = false;
     bool m_wordDrag = false;

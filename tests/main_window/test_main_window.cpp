@@ -127,6 +127,7 @@ private Q_SLOTS:
     void getIt_untouchedWindow_putsStructureMessageInResult();
     void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
     void getIt_againstLoopbackServer_fillsTheBoxes();
+    void getIt_undoInXmlRequest_bringsBackTheTemplate();
     void getIt_inputDuringExchange_data();
     void getIt_inputDuringExchange();
     void lineBox_megabyteText_readsBackWhole();
@@ -612,6 +613,29 @@ void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void MainWindowTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
+{
+    // The empty SOAP action ends the press after numbering and filling, without a server.
+    auto* xml = control<TextArea>(u"txtXmlSoap"_s);
+    xml->setText(request);
+    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    const ModalCloser closer;
+    QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
+    const QString filled = QString(request)
+                               .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
+                               .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s);
+    QCOMPARE(xml->text(), filled);
+
+    xml->setFocus();
+    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(xml->text(), request);
+    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(xml->text(), filled);
+    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(xml, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(xml->text(), filled);
 }
 
 void MainWindowTest::getIt_inputDuringExchange_data()

@@ -1,3 +1,4 @@
+#include "support/closed_port.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
 #include "support/soap_fixtures.h"
@@ -283,12 +284,9 @@ void ExchangeTest::post_refusedBeforeSending()
 
 void ExchangeTest::post_unreachable_keepsEarlierResponse()
 {
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        freePort = probe.serverPort();
-    }
+    const ClosedPort closed;
+    const quint16 freePort = closed.port();
+    QVERIFY(freePort != 0);
     PlainFields fields;
     fields.wsResponse = u"earlier"_s;
     const QString result = post(fields, u"http://127.0.0.1:%1/"_s.arg(freePort), u"v"_s);

@@ -1,5 +1,6 @@
 // Servers that misbehave: each case is served on 127.0.0.1 by a server the case starts, and for
 // each the Result box, the XML response box and a following good exchange are looked at.
+#include "support/closed_port.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
 #include "support/raw_server.h"
@@ -748,14 +749,14 @@ void HostileServersTest::press_hostileServer()
     const HostileCase& c = allCases().at(index);
 
     std::unique_ptr<RawServer> server;
+    const ClosedPort closed;
     QString url;
     if (c.script) {
         server = std::make_unique<RawServer>(c.script);
         url = server->url(u"/loop"_s);
     } else {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        url = u"http://127.0.0.1:%1/svc"_s.arg(probe.serverPort());
+        QVERIFY(closed.port() != 0);
+        url = u"http://127.0.0.1:%1/svc"_s.arg(closed.port());
     }
 
     PlainFields fields;

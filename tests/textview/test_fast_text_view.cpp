@@ -40,6 +40,18 @@ QString withLf(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
+// Setting the view's text is an undo step; Qt's box makes one of a replacement of everything.
+void setUndoably(QPlainTextEdit* box, const QString& text)
+{
+    QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(withLf(text));
+    cursor.endEditBlock();
+    cursor.setPosition(0);
+    box->setTextCursor(cursor);
+}
+
 struct Pair {
     QWidget window;
     QPlainTextEdit* oracle;
@@ -58,7 +70,7 @@ struct Pair {
             layout->addWidget(box);
         }
         oracle->setTabChangesFocus(true);
-        oracle->setPlainText(withLf(text));
+        setUndoably(oracle, text);
         view->setText(text);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -146,6 +158,8 @@ private Q_SLOTS:
     void inputMethod_sameAsQtsBox();
     void accessibility_readsAndSetsText();
     void hugeText_editAtItsEnd();
+    void setText_isOneUndoStep_data();
+    void setText_isOneUndoStep();
 };
 
 void FastTextViewTest::sameAsQtsBox_data()
@@ -301,7 +315,7 @@ void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
     Pair pair{QString()};
     for (int sequence = 0; sequence < 300; ++sequence) {
         const QString start = u"ab, cd.ef\r\n(gh) ij"_s;
-        pair.oracle->setPlainText(withLf(start));
+        setUndoably(pair.oracle, start);
         pair.view->setText(start);
         QStringList done;
         for (int i = 0; i < 15; ++i) {
@@ -564,6 +578,50 @@ void FastTextViewTest::hugeText_editAtItsEnd()
     QVERIFY(view.text().endsWith(u"\r\nend!"_s));
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(view.text(), big + u'!');
+}
+
+void FastTextViewTest::setText_isOneUndoStep_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("undoAvailable");
+    QTest::addColumn<bool>("redoAvailable");
+    const QString before = u"<a>string</a>\r\n<b>string</b>"_s;
+    const QString after = u"<a>1</a>\r\n<b>2</b>"_s;
+    QTest::newRow("set") << QStringList{} << after << true << false;
+    QTest::newRow("Ctrl+Z brings back the text before, in one step")
+        << QStringList{u"Ctrl+Z"_s} << before << true << true;
+    QTest::newRow("Ctrl+Shift+Z redoes it")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Shift+Z"_s} << after << true << false;
+    QTest::newRow("Ctrl+Y redoes it")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Y"_s} << after << true << false;
+    QTest::newRow("the typing before it stays undoable")
+        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Z"_s} << u"<a>string</a>\r\n<b>"_s << true << true;
+    QTest::newRow("typing after it goes back to the set text")
+        << QStringList{u"x"_s, u"Ctrl+Z"_s} << after << true << true;
+}
+
+void FastTextViewTest::setText_isOneUndoStep()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    QFETCH(bool, undoAvailable);
+    QFETCH(bool, redoAvailable);
+    FastTextView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(u"<a>string</a>\r\n<b>"_s);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&view, u"string</b>"_s);
+    // As the press fills the request box, and the exchange the response box.
+    view.setText(u"<a>1</a>\r\n<b>2</b>"_s);
+    for (const QString& key : keys) {
+        const QKeyCombination combination = QKeySequence::fromString(key)[0];
+        QTest::keyClick(&view, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(view.text(), expected);
+    QCOMPARE(view.isUndoAvailable(), undoAvailable);
+    QCOMPARE(view.isRedoAvailable(), redoAvailable);
 }
 
 QTEST_MAIN(FastTextViewTest)

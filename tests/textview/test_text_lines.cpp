@@ -1,8 +1,9 @@
 #include <textview/model/text_lines.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -11,23 +12,39 @@ class TextLinesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void edits_leaveWhatSettingTheTextGives_data();
     void edits_leaveWhatSettingTheTextGives();
+    void runs_breakWithinTheBound_data();
+    void runs_breakWithinTheBound();
 };
+
+void TextLinesTest::edits_leaveWhatSettingTheTextGives_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<int>("rounds");
+    // Long enough that its wraps are remembered between questions.
+    QTest::newRow("words") << u"lorem ipsum dolor "_s << qsizetype(5000) << 2000;
+    // Blocks full of paragraph starts, and edits across blocks.
+    QTest::newRow("line feeds") << u"\n\nab\r\n\r\r\n"_s << qsizetype(1500) << 400;
+}
 
 void TextLinesTest::edits_leaveWhatSettingTheTextGives()
 {
+    QFETCH(QString, unit);
+    QFETCH(qsizetype, size);
+    QFETCH(int, rounds);
     const QStringList pieces{u"a"_s,    u"bb"_s,    u" "_s, u"\r"_s,        u"\n"_s,
                              u"\r\n"_s, u"word "_s, u"ß"_s, u"\U0001F600"_s};
     QRandomGenerator random(4242);
     TextLines edited;
     edited.setWidth(120);
-    // Long enough that its wraps are remembered between questions.
     QString start;
-    while (start.size() < 5000) {
-        start += u"lorem ipsum dolor "_s;
+    while (start.size() < size) {
+        start += unit;
     }
     edited.setText(start);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // Ask about lines first, so that there are remembered wraps for the edit to mend.
         for (int k = 0; k < 3; ++k) {
             edited.lineStartOf(qsizetype(random.bounded(int(edited.size()) + 1)));
@@ -54,6 +71,54 @@ void TextLinesTest::edits_leaveWhatSettingTheTextGives()
             QCOMPARE(edited.lineStartOf(position), fresh.lineStartOf(position));
         }
     }
+}
+
+void TextLinesTest::runs_breakWithinTheBound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("width");
+    // Runs that never reach the width, or go past it without a place to break.
+    const auto row = [](const char* name, const QString& unit, qsizetype times) {
+        for (const qreal width : {300.0, 1e7}) {
+            QTest::addRow("%s, %g px", name, width) << unit.repeated(times) << width;
+        }
+    };
+    row("blanks", u" "_s, 20000);
+    row("tabs", u"\t"_s, 20000);
+    row("zero-width spaces", u"\u200B"_s, 20000);
+    row("ideographic spaces", u"\u3000"_s, 20000);
+    row("letters", u"abc"_s, 7000);
+    row("a letter and its marks", u"e\u0301\u0302"_s, 7000);
+    row("surrogate pairs", u"\U0001F600"_s, 10000);
+    QTest::newRow("one letter with marks")
+        << QString(u"a"_s + QString(20000, QChar(0x0301))) << 300.0;
+    QTest::newRow("a word among blanks")
+        << QString(QString(5000, u' ') + u"word"_s + QString(5000, u' ')) << 300.0;
+}
+
+void TextLinesTest::runs_breakWithinTheBound()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, width);
+    TextLines lines;
+    lines.setWidth(width);
+    lines.setText(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype covered = 0;
+    for (qsizetype line = 0; line >= 0; line = lines.nextLine(line)) {
+        QCOMPARE(line, covered);
+        const qsizetype end = lines.lineEnd(line);
+        QVERIFY2(end > line && end - line <= TextLines::maxLineLength,
+                 qPrintable(QString::number(end - line)));
+        QVERIFY(end == text.size() ||
+                !(text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()));
+        // A letter with its marks stays whole where it fits on a line.
+        graphemes.setPosition(end);
+        QVERIFY(graphemes.isAtBoundary() || text[0] == u'a');
+        QCOMPARE(lines.lineStartOf(end - 1), line);
+        covered = end;
+    }
+    QCOMPARE(covered, text.size());
 }
 
 QTEST_MAIN(TextLinesTest)
