@@ -101,11 +101,28 @@ void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringVie
     for (const size_t id : plain) {
         longest = qMax(longest, names[id].tags.name.size());
     }
+    // The first code unit of every name (">" for the empty name, whose tags are "<>" and "</>"):
+    // a candidate that starts with none of them is passed over without being read.
+    std::vector<bool> firsts(0x10000, false);
+    for (const size_t id : plain) {
+        const QString& name = names[id].tags.name;
+        firsts[name.isEmpty() ? u'>' : name[0].unicode()] = true;
+    }
     size_t unresolved = plain.size();
     const qsizetype size = xml.size();
     qsizetype at = xml.indexOf(u'<');
     reads += at < 0 ? size : at + 1;
     while (at >= 0 && unresolved > 0) {
+        const bool wanted =
+            at + 1 < size &&
+            (firsts[upperUnitAt(xml, at + 1)] ||
+             (xml[at + 1] == u'/' && at + 2 < size && firsts[upperUnitAt(xml, at + 2)]));
+        if (!wanted) {
+            const qsizetype next = xml.indexOf(u'<', at + 1);
+            reads += next < 0 ? size - at : next - at;
+            at = next;
+            continue;
+        }
         // The whole candidate and the candidate past a leading "/" are hashed side by side.
         size_t whole = hashStart;
         size_t rest = hashStart;
