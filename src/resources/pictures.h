@@ -20,7 +20,7 @@ inline const QString helpXmlRequest = u":/pictures/help_xml_request.jpg"_s;
 
 // The program's icon, an envelope sent by an arrow: its name in the desktop's icon theme, where
 // the package installs it, and the same picture built in at each installed size, for a system
-// whose theme does not have it.
+// whose theme does not have it, each named by its size.
 inline const QString programIconName = u"net.wscliente.WsCliente"_s;
 inline const QStringList programIcon{
     u":/pictures/program_icon/16.png"_s,  u":/pictures/program_icon/22.png"_s,

@@ -15,8 +15,9 @@ namespace {
 
 // Captions stay readable: a place too small even for this size cuts its caption instead.
 constexpr qreal smallestPointSize = 7.0;
-// The size is searched to a fraction of a point, far finer than one pixel of the glyphs.
-constexpr qreal precision = 1.0 / 32;
+// The size is searched to an eighth of a point, finer than one pixel of the glyphs; each step
+// loads the font at another size, which costs the window's start.
+constexpr qreal precision = 1.0 / 8;
 
 qreal pointSizeOf(const QWidget* widget)
 {

@@ -2,6 +2,7 @@
 
 #include "caption_size.h"
 #include "picture_button.h"
+#include "picture_files_icon.h"
 #include "text_area.h"
 
 #include <QCheckBox>
@@ -93,10 +94,7 @@ bool takesFocus(ControlKind kind)
 
 QIcon windowIcon(const WindowIcon& icon)
 {
-    QIcon pictures;
-    for (const QString& picture : icon.pictures) {
-        pictures.addFile(picture);
-    }
+    const QIcon pictures = pictureFilesIcon(icon.pictures);
     return icon.themeName.isEmpty() ? pictures : QIcon::fromTheme(icon.themeName, pictures);
 }
 
