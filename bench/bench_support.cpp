@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <atomic>
 #include <cstdlib>
@@ -145,8 +146,10 @@ QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
     return response;
 }
 
-void fillIn(frmMain& window, const QByteArray& url)
+void showFilledIn(frmMain& window, const QByteArray& url)
 {
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
     window.findChild<QLineEdit*>(u"txtUrl"_s)->setText(QString::fromLatin1(url));
     window.findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"\"http://example.test/GetData\""_s);
     window.findChild<QLineEdit*>(u"txtCampos"_s)->setText(SampleTexts::fieldNames().join(u','));

@@ -48,8 +48,8 @@ private:
 // would, through the same loaded library as the program.
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body);
 
-// The main window ready for a press against url: the fields filled in as a user would.
-void fillIn(frmMain& window, const QByteArray& url);
+// The main window shown and ready for a press against url: the fields filled in as a user would.
+void showFilledIn(frmMain& window, const QByteArray& url);
 // Presses "Get It!!" and returns once the XML response and Result boxes have been painted.
 void press(frmMain& window);
 bool pressGaveResult(frmMain& window);

@@ -40,9 +40,7 @@ int firstPressChild(bool ours, qsizetype characters)
         return response.isEmpty() ? 1 : 0;
     }
     frmMain window;
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
-    fillIn(window, service.url());
+    showFilledIn(window, service.url());
     QCoreApplication::processEvents();
     const auto start = std::chrono::steady_clock::now();
     press(window);
@@ -68,9 +66,7 @@ int memoryChild(qsizetype characters)
     int result = 1;
     {
         frmMain window;
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        fillIn(window, url);
+        showFilledIn(window, url);
         QCoreApplication::processEvents();
         const double base = statusMb("VmRSS");
         resetPeak();
@@ -98,9 +94,7 @@ void registerPress(double mb, int repetitions)
         warm + "/ours",
         [service](benchmark::State& state) {
             frmMain window;
-            window.show();
-            (void)QTest::qWaitForWindowExposed(&window);
-            fillIn(window, service->url());
+            showFilledIn(window, service->url());
             press(window);
             for (auto _ : state) {
                 const auto start = std::chrono::steady_clock::now();
@@ -133,9 +127,7 @@ void registerPress(double mb, int repetitions)
             after + "/ours",
             [service](benchmark::State& state) {
                 frmMain window;
-                window.show();
-                (void)QTest::qWaitForWindowExposed(&window);
-                fillIn(window, service->url());
+                showFilledIn(window, service->url());
                 press(window);
                 for (auto _ : state) {
                     press(window);

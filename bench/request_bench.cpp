@@ -4,6 +4,7 @@
 
 #include "request_bench.h"
 
+#include "support/value_by_value.h"
 #include "table_reporter.h"
 
 #include <main_window/request/request_path.h>
@@ -55,35 +56,6 @@ Substitution substitutionOf(qsizetype count, qsizetype bytes)
     return s;
 }
 
-// Value k into placeholder k, one value after the other over the whole text, as it was done
-// before: stops at the cap.
-QString substituteStepByStep(QString request, const QStringList& values, bool& capped)
-{
-    QElapsedTimer clock;
-    clock.start();
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const QString token = u"@Parametro"_s + QString::number(k + 1);
-        QString filled;
-        qsizetype copied = 0;
-        for (qsizetype at = request.indexOf(token); at >= 0; at = request.indexOf(token, at + 1)) {
-            const qsizetype end = at + token.size();
-            if (end < request.size() && request[end].isDigit()) {
-                continue;
-            }
-            filled.append(QStringView(request).sliced(copied, at - copied));
-            filled.append(values[k]);
-            copied = end;
-        }
-        filled.append(QStringView(request).sliced(copied));
-        request = std::move(filled);
-        if (clock.elapsed() > capMs()) {
-            capped = true;
-            break;
-        }
-    }
-    return request;
-}
-
 void registerSubstitution(qsizetype count, double megabytes, const std::string& size)
 {
     const std::string figure = "substitution: " + std::to_string(scaled(count)) +
@@ -108,8 +80,10 @@ void registerSubstitution(qsizetype count, double megabytes, const std::string& 
                                          bool capped = false;
                                          QElapsedTimer clock;
                                          clock.start();
-                                         benchmark::DoNotOptimize(substituteStepByStep(
-                                             input->request, input->values, capped));
+                                         benchmark::DoNotOptimize(
+                                             valueByValue(input->request, input->values, [&] {
+                                                 return capped = clock.elapsed() > capMs();
+                                             }));
                                          state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
                                          if (capped) {
                                              state.SetLabel("capped");

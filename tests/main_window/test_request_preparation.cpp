@@ -1,4 +1,5 @@
 #include "support/plain_fields.h"
+#include "support/value_by_value.h"
 
 #include <main_window/request/request_path.h>
 
@@ -188,32 +189,6 @@ void RequestPreparationTest::substitution_numbersPast32767()
     values.last() = u"last"_s;
     QCOMPARE(substituteValues(u"<a>@Parametro40000</a>"_s, values), u"<a>last</a>"_s);
 }
-
-namespace {
-
-// Value k into placeholder k, one value after the other over the whole text.
-QString valueByValue(QString text, const QStringList& values)
-{
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const QString token = u"@Parametro"_s + QString::number(k + 1);
-        QString next;
-        qsizetype copied = 0;
-        for (qsizetype at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + 1)) {
-            const qsizetype end = at + token.size();
-            if (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
-                continue;
-            }
-            next += QStringView(text).sliced(copied, at - copied);
-            next += values[k];
-            copied = end;
-        }
-        next += QStringView(text).sliced(copied);
-        text = next;
-    }
-    return text;
-}
-
-} // namespace
 
 void RequestPreparationTest::substitution_sameAsValueByValueOnRandomTexts()
 {
