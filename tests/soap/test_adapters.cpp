@@ -46,7 +46,6 @@ void AdaptersTest::xmlDocument_roundTrip()
     QFETCH(QString, text);
     QFETCH(QString, serialized);
     XmlDocument document;
-    document.setAsync(false);
     QVERIFY(document.LoadXml(text));
     QCOMPARE(document.xml(), serialized);
 }
