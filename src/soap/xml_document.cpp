@@ -29,11 +29,26 @@ void initLibxml()
     });
 }
 
+// A parser context that is freed however the parse ends.
+struct ContextFree {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+using ParserContext = std::unique_ptr<xmlParserCtxt, ContextFree>;
+
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using DocPointer = std::unique_ptr<xmlDoc, DocFree>;
+
+struct BufferFree {
+    void operator()(xmlChar* buffer) const { xmlFree(buffer); }
+};
+using XmlBuffer = std::unique_ptr<xmlChar, BufferFree>;
+
 } // namespace
 
 struct XmlDocument::Doc {
-    xmlDocPtr doc = nullptr;
-    ~Doc() { xmlFreeDoc(doc); }
+    DocPointer doc;
 };
 
 XmlDocument::XmlDocument()
@@ -53,8 +68,12 @@ bool XmlDocument::LoadXml(QByteArrayView utf8)
     m_doc.reset();
     m_error = {};
 
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr) {
+    if (utf8.size() > std::numeric_limits<int>::max()) {
+        m_error.message = u"the text is too large to parse"_s;
+        return false;
+    }
+    const ParserContext context(xmlNewParserCtxt());
+    if (!context) {
         m_error.message = u"out of memory"_s;
         return false;
     }
@@ -66,16 +85,10 @@ bool XmlDocument::LoadXml(QByteArrayView utf8)
     if (!utf8.contains(QByteArrayView("<!DOCTYPE"))) {
         options |= XML_PARSE_HUGE;
     }
-    if (utf8.size() > std::numeric_limits<int>::max()) {
-        m_error.message = u"the text is too large to parse"_s;
-        xmlFreeParserCtxt(context);
-        return false;
-    }
-    xmlDocPtr doc =
-        xmlCtxtReadMemory(context, utf8.constData(), int(utf8.size()), nullptr, "UTF-8", options);
-    const bool wellFormed = doc != nullptr && context->wellFormed != 0;
-    if (!wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context);
+    DocPointer doc(xmlCtxtReadMemory(context.get(), utf8.constData(), int(utf8.size()), nullptr,
+                                     "UTF-8", options));
+    if (!doc || context->wellFormed == 0) {
+        const xmlError* error = xmlCtxtGetLastError(context.get());
         if (error != nullptr && error->message != nullptr) {
             m_error.message = QString::fromUtf8(error->message).trimmed();
             m_error.line = error->line;
@@ -83,15 +96,10 @@ bool XmlDocument::LoadXml(QByteArrayView utf8)
         } else {
             m_error.message = u"the text is not XML"_s;
         }
-        xmlFreeDoc(doc);
-        doc = nullptr;
-    }
-    xmlFreeParserCtxt(context);
-    if (doc == nullptr) {
         return false;
     }
     m_doc = std::make_unique<Doc>();
-    m_doc->doc = doc;
+    m_doc->doc = std::move(doc);
     return true;
 }
 
@@ -105,13 +113,12 @@ QByteArray XmlDocument::xmlUtf8() const
     if (!m_doc) {
         return {};
     }
-    xmlChar* buffer = nullptr;
+    xmlChar* dumped = nullptr;
     int size = 0;
-    xmlDocDumpMemoryEnc(m_doc->doc, &buffer, &size, "UTF-8");
-    if (buffer == nullptr) {
+    xmlDocDumpMemoryEnc(m_doc->doc.get(), &dumped, &size, "UTF-8");
+    const XmlBuffer buffer(dumped);
+    if (!buffer) {
         throw std::bad_alloc();
     }
-    QByteArray text(reinterpret_cast<const char*>(buffer), size);
-    xmlFree(buffer);
-    return text;
+    return QByteArray(reinterpret_cast<const char*>(buffer.get()), size);
 }
