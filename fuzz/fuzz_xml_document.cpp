@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(request.endsWith(documentText));
 
     XmlDocument document;
-    document.setAsync(false);
     if (!document.LoadXml(documentText.toString())) {
         FUZZ_CHECK(!document.parseError().message.isEmpty());
         FUZZ_CHECK(document.xml().isEmpty());

@@ -165,22 +165,32 @@ void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringVie
     }
 }
 
-// A tag holding "<" or ">": buscarXML's own two searches.
+// A tag holding "<" or ">" cannot be read off the scan: it is searched on its own.
 void searchAlone(Name& name, QStringView xml, qint64& reads)
 {
-    const qsizetype a = indexOfUpperCased(xml, name.tags.open);
-    if (a >= 0) {
-        const qsizetype start = a + name.tags.open.size();
-        const qsizetype b = indexOfUpperCased(xml, name.tags.close, start);
-        if (b >= 0) {
-            name.start = start;
-            name.end = b;
-        }
-    }
+    const ElementSpan span = searchElement(name.tags, xml);
+    name.start = span.start;
+    name.end = span.end;
     reads += 2 * xml.size();
 }
 
 } // namespace
+
+ElementSpan searchElement(const ElementTags& tags, QStringView xml)
+{
+    const qsizetype a = indexOfUpperCased(xml, tags.open);
+    if (a < 0) {
+        return {};
+    }
+    // The end tag is looked for after the start tag, so an earlier stray end tag of the same
+    // name does not hide the element.
+    const qsizetype start = a + tags.open.size();
+    const qsizetype b = indexOfUpperCased(xml, tags.close, start);
+    if (b < 0) {
+        return {};
+    }
+    return {start, b};
+}
 
 QList<QStringView> findElementViews(const QStringList& tags, QStringView xml, qint64* unitsRead)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "element_tags.h"
+
 #include <QList>
 #include <QStringList>
 #include <QStringView>
@@ -11,6 +13,16 @@
 // is searched on its own.) When unitsRead is given, the code units read are added to it.
 QList<QStringView> findElementViews(const QStringList& tags, QStringView xml,
                                     qint64* unitsRead = nullptr);
+
+// Where the text of one element lies: buscarXML's own search, the first "<TAG>" and then the
+// first "</TAG>" after it, letter case ignored. start is just after the start tag, end where the
+// end tag begins; both -1 when either tag is missing.
+struct ElementSpan {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    bool found() const { return end >= 0; }
+};
+ElementSpan searchElement(const ElementTags& tags, QStringView xml);
 
 // The same texts as strings.
 QStringList findElementTexts(const QStringList& tags, QStringView xml);

@@ -14,6 +14,9 @@ public:
         QString message;
         int line = 0;
         int column = 0;
+        // The text has a document type declaration and passed one of libxml2's limits, which
+        // message names.
+        bool pastLimit = false;
     };
 
     XmlDocument();
@@ -21,13 +24,11 @@ public:
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
-    // Loading is always synchronous; the setting is kept for the caller's sake.
-    void setAsync(bool async) { m_async = async; }
-    bool async() const { return m_async; }
-
+    // Loading is always synchronous.
     // Parses text. On failure the document is empty and parseError() says why. Size limits of
-    // libxml2 (10 MB text nodes, 256 levels of nesting...) do not apply, except to a text with
-    // a document type declaration: there the limits keep guarding the expansion of entities.
+    // libxml2 (10 MB text nodes, 256 levels of nesting...) do not apply, except to a text whose
+    // prolog holds a document type declaration: there the limits keep guarding the expansion of
+    // entities.
     bool LoadXml(const QString& text);
     bool LoadXml(QByteArrayView utf8);
     const ParseError& parseError() const { return m_error; }
@@ -41,5 +42,4 @@ private:
     struct Doc;
     std::unique_ptr<Doc> m_doc;
     ParseError m_error;
-    bool m_async = true;
 };

@@ -2,7 +2,6 @@
 
 #include "element_tags.h"
 #include "field_search.h"
-#include "upper_case.h"
 #include "xml_document.h"
 
 #include <QStringList>
@@ -36,14 +35,17 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
         QByteArray body;
         {
             XmlDocument document;
-            document.setAsync(false);
             if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
                 const XmlDocument::ParseError& error = document.parseError();
+                const QString what =
+                    error.pastLimit
+                        ? u"The XML Request has a document type declaration (<!DOCTYPE), so the "
+                          "XML parser's size limits apply to it, and it passes one: %1"_s
+                        : u"The XML Request is not well-formed XML: %1"_s;
                 throw Failure{FailureCode::RequestNotWellFormed,
-                              u"The XML Request is not well-formed XML: %1 "
-                              "(line %2, column %3)"_s.arg(error.message)
-                                  .arg(error.line)
-                                  .arg(error.column)};
+                              (what + u" (line %2, column %3)"_s)
+                                  .arg(error.message, QString::number(error.line),
+                                       QString::number(error.column))};
             }
             body = document.xmlUtf8();
         }
@@ -75,21 +77,11 @@ QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString 
 
 QString XMLRequestDevi::buscarXML(QString tag, QString xml)
 {
-    const ElementTags tags = ElementTags::of(tag);
-    const QString& open = tags.open;
-    const QString& close = tags.close;
-    const qsizetype a = indexOfUpperCased(xml, open);
-    if (a < 0) {
+    const ElementSpan span = searchElement(ElementTags::of(tag), xml);
+    if (!span.found()) {
         return u"N/A"_s;
     }
-    // The closing tag is looked for after the opening one, so an earlier stray end tag of the
-    // same name does not hide the element.
-    const qsizetype start = a + open.size();
-    const qsizetype b = indexOfUpperCased(xml, close, start);
-    if (b < 0) {
-        return u"N/A"_s;
-    }
-    return xml.mid(start, b - start);
+    return xml.mid(span.start, span.end - span.start);
 }
 
 QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)

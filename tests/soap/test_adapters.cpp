@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unicode/ucnv.h>
+
 using namespace Qt::StringLiterals;
 
 class AdaptersTest : public QObject {
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void xmlDocument_notWellFormed_saysWhereAndIsEmpty();
     void decodeResponse_data();
     void decodeResponse();
+    void decodeResponse_everyIcuCharset_data();
+    void decodeResponse_everyIcuCharset();
     void charsetOf_data();
     void charsetOf();
 };
@@ -37,6 +41,9 @@ void AdaptersTest::xmlDocument_roundTrip_data()
     QTest::newRow("line breaks and indentation are kept")
         << u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>x</b>\r\n</a>"_s
         << head + u"<a>\n  <b>x</b>\n</a>\n"_s;
+    QTest::newRow("a document type declaration is kept")
+        << u"<?xml version=\"1.0\"?><!-- c --><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"_s
+        << head + u"<!-- c -->\n<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>\n"_s;
     QTest::newRow("a declaration of another encoding does not change the text")
         << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ñ</a>"_s << head + u"<a>ñ</a>\n"_s;
 }
@@ -46,7 +53,6 @@ void AdaptersTest::xmlDocument_roundTrip()
     QFETCH(QString, text);
     QFETCH(QString, serialized);
     XmlDocument document;
-    document.setAsync(false);
     QVERIFY(document.LoadXml(text));
     QCOMPARE(document.xml(), serialized);
 }
@@ -107,6 +113,79 @@ void AdaptersTest::decodeResponse()
     QFETCH(QByteArray, contentType);
     QFETCH(QString, text);
     QCOMPARE(::decodeResponse(body, contentType), text);
+}
+
+namespace {
+
+// text in the named charset, as ICU writes it; empty when ICU cannot write it there and read
+// it back.
+QByteArray encodedByIcu(const char* name, const QString& text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &error);
+    if (U_FAILURE(error)) {
+        return {};
+    }
+    QByteArray bytes(text.size() * 16 + 64, Qt::Uninitialized);
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()), source,
+                                           int32_t(text.size()), &error);
+    bytes.resize(U_SUCCESS(error) ? length : 0);
+    QString back(bytes.size() + 16, Qt::Uninitialized);
+    ucnv_resetToUnicode(converter);
+    const int32_t backLength =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(back.data()), int32_t(back.size()),
+                      bytes.constData(), int32_t(bytes.size()), &error);
+    ucnv_close(converter);
+    back.truncate(U_SUCCESS(error) ? backLength : 0);
+    return back == text ? bytes : QByteArray();
+}
+
+} // namespace
+
+// Every charset ICU knows, under each of its names, named by the Content-Type and by the XML
+// declaration: the body is read in it (or as UTF-8 where it cannot be), and a body cut off
+// anywhere is read too. (A stateful converter cloned by ICU 72 shared its parts with the clone,
+// and closing both crashed.)
+void AdaptersTest::decodeResponse_everyIcuCharset_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    const int32_t count = ucnv_countAvailable();
+    QVERIFY(count > 100);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = ucnv_getAvailableName(i);
+        UErrorCode error = U_ZERO_ERROR;
+        const uint16_t aliases = ucnv_countAliases(name, &error);
+        for (uint16_t a = 0; a < qMax<uint16_t>(aliases, 1); ++a) {
+            error = U_ZERO_ERROR;
+            const char* alias = aliases == 0 ? name : ucnv_getAlias(name, a, &error);
+            if (U_SUCCESS(error) && alias && *alias) {
+                QTest::addRow("%s", alias) << QByteArray(alias);
+            }
+        }
+    }
+}
+
+void AdaptersTest::decodeResponse_everyIcuCharset()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray header = "text/xml; charset=" + name;
+    const QString text = u"<a>1 é あ</a>"_s;
+    const QByteArray encoded = encodedByIcu(name.constData(), text);
+    if (!encoded.isEmpty()) {
+        QCOMPARE(::decodeResponse(encoded, header), text);
+    }
+    // Cut off anywhere, and plain ASCII: some text comes back, the same each time.
+    const QByteArray ascii = "<a>1</a>";
+    for (const QByteArray& body : {encoded.chopped(qMin<qsizetype>(encoded.size(), 1)),
+                                   encoded.first(encoded.size() / 2), ascii}) {
+        const QString decoded = ::decodeResponse(body, header);
+        QVERIFY(body.isEmpty() || !decoded.isEmpty());
+        QCOMPARE(::decodeResponse(body, header), decoded);
+    }
+    // The XML declaration names it when the header does not: the same text as by the header.
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"" + name + "\"?><a>1</a>";
+    QCOMPARE(::decodeResponse(declared, "text/xml"), ::decodeResponse(declared, header));
 }
 
 void AdaptersTest::charsetOf_data()
