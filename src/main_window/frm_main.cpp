@@ -2,6 +2,7 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
+#include <textview/find_bar.h>
 #include <windowing/message_box.h>
 #include <windowing/text_area.h>
 #include <windowing/wait_cursor.h>
@@ -42,6 +43,13 @@ frmMain::frmMain(QWidget* parent)
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
 
     button(u"cmdRequest"_s)->setFocus();
+
+    // Find in the several-line boxes; the request and the response coloured as XML.
+    for (TextArea* box : {m_txtXmlSoap, m_txtWsResponse, m_txtResult}) {
+        FindBar::attach(box);
+    }
+    m_txtXmlSoap->setXmlColouring(true);
+    m_txtWsResponse->setXmlColouring(true);
 
     m_cancel.asksToCancel = [](const QEvent& event) {
         return event.type() == QEvent::KeyPress &&
