@@ -43,6 +43,9 @@ void AdaptersTest::xmlDocument_roundTrip_data()
     QTest::newRow("line breaks and indentation are kept")
         << u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>x</b>\r\n</a>"_s
         << head + u"<a>\n  <b>x</b>\n</a>\n"_s;
+    QTest::newRow("a document type declaration is kept")
+        << u"<?xml version=\"1.0\"?><!-- c --><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"_s
+        << head + u"<!-- c -->\n<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>\n"_s;
     QTest::newRow("a declaration of another encoding does not change the text")
         << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ñ</a>"_s << head + u"<a>ñ</a>\n"_s;
 }
