@@ -4,6 +4,7 @@
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
 #include <windowing/message_box.h>
+#include <windowing/show_window.h>
 #include <windowing/text_area.h>
 #include <windowing/wait_cursor.h>
 
@@ -12,6 +13,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+
+#include <wsdl/http_fetcher.h>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +46,10 @@ frmMain::frmMain(QWidget* parent)
             [this] { showHelpWindow(m_frmSoapAction, HelpWindows::frmSoapAction()); });
     connect(button(u"btnXml"_s), &QPushButton::clicked, this,
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
+
+    connect(button(u"cmdReadWsdl"_s), &QPushButton::clicked, this, &frmMain::cmdReadWsdlClick);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            &frmMain::cmdReadWsdlClick);
 
     button(u"cmdRequest"_s)->setFocus();
 
@@ -85,6 +94,36 @@ void frmMain::cmdRequestClick()
         {}, &m_cancel);
 }
 
+void frmMain::cmdReadWsdlClick()
+{
+    if (RequestPath::pressRunning()) {
+        return; // the window takes no input while a press runs
+    }
+    QString instruction;
+    for (const ControlRow& control : table().controls) {
+        if (control.name == u"txtUrl"_s) {
+            instruction = control.content;
+        }
+    }
+    showWindow(m_frmReadWsdl, [this, &instruction] {
+        auto* window =
+            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+        connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
+        return window;
+    });
+}
+
+void frmMain::useSample(const OperationSample& sample)
+{
+    m_txtUrl->setText(sample.url);
+    m_txtSoapAction->setText(sample.soapAction);
+    m_txtXmlSoap->setText(sample.request); // one undo step of the box
+    m_chkString->setChecked(sample.stringInputs);
+    m_txtCampos->setText(sample.fields);
+    activateWindow();
+    m_txtCriterios->setFocus();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     if (RequestPath::pressRunning()) {
@@ -115,7 +154,7 @@ QString frmMain::txtCriterios() const
 
 QString frmMain::txtXmlSoap() const
 {
-    return m_txtXmlSoap->text();
+    return m_txtXmlSoap->value();
 }
 
 bool frmMain::chkString() const

@@ -44,7 +44,7 @@ QString contentOf(QWidget* control)
         return box->text();
     }
     if (auto* area = qobject_cast<TextArea*>(control)) {
-        return area->text();
+        return area->value();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         return button->text();
@@ -289,6 +289,7 @@ void MainWindowTest::controls_initialState_data()
     row("lblResult", "QLabel", {16, 584, 73, 25}, u"Result:"_s);
     row("txtResult", "TextArea", {96, 568, 785, 57}, u"waiting..."_s);
     row("cmdRequest", "QPushButton", {96, 632, 153, 49}, u"Get It!!"_s);
+    row("cmdReadWsdl", "QPushButton", {264, 632, 153, 49}, u"Read WSDL..."_s);
 }
 
 void MainWindowTest::controls_initialState()
@@ -337,7 +338,7 @@ void MainWindowTest::captions_shareTheLargestSizeThatFits()
     QApplication::setFont(systemFont);
 
     const QList<QWidget*> captions = captionsOf(&window);
-    QCOMPARE(captions.size(), 10); // 8 labels, the check box and Get It!!
+    QCOMPARE(captions.size(), 11); // 8 labels, the check box, Get It!! and Read WSDL...
     const qreal size = captions.first()->font().pointSizeF();
     for (QWidget* caption : captions) {
         QCOMPARE(caption->font().pointSizeF(), size);
@@ -377,10 +378,10 @@ void MainWindowTest::focus_startsOnGetItAndFollowsTheTable()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
     // The whole cycle, back to where it started.
-    QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
-                      u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
-                      u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
-                      u"cmdRequest"_s};
+    QStringList order{u"cmdRequest"_s,  u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
+                      u"txtUrl"_s,      u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
+                      u"btnSoap"_s,     u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
+                      u"cmdReadWsdl"_s, u"cmdRequest"_s};
     if (!forward) {
         std::reverse(order.begin(), order.end());
     }
@@ -410,6 +411,7 @@ void MainWindowTest::accessibility_namesBoxesAndHelpButtons_data()
     QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s;
     QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s;
     QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s;
+    QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s;
     QTest::newRow("chkString") << u"chkString"_s << u"String Inputs?"_s;
 }
 
@@ -508,6 +510,8 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly_data()
         << u"btnUrl"_s << int(Qt::Key_Return) << none << u"btnUrl"_s;
     QTest::newRow("keypad Enter on a help button")
         << u"btnXml"_s << int(Qt::Key_Enter) << keypad << u"btnXml"_s;
+    QTest::newRow("Return on Read WSDL...")
+        << u"cmdReadWsdl"_s << int(Qt::Key_Return) << none << u"cmdReadWsdl"_s;
     QTest::newRow("Return in a one-line box: no default button")
         << u"txtUrl"_s << int(Qt::Key_Return) << none << QString();
     QTest::newRow("keypad Enter in a one-line box: no default button")
@@ -531,7 +535,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
     QHash<QString, int> clicks;
     const QList<QPushButton*> buttons =
         m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(buttons.size(), 4);
+    QCOMPARE(buttons.size(), 5);
     for (QPushButton* button : buttons) {
         connect(button, &QPushButton::clicked, this,
                 [&clicks, button] { ++clicks[button->objectName()]; });
@@ -544,7 +548,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
         expected.insert(pressed, 1);
     }
     QCOMPARE(clicks, expected);
-    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    const QString result = control<TextArea>(u"txtResult"_s)->value();
     QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
@@ -559,9 +563,9 @@ void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()
     const ModalCloser closer;
     QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
 
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->text(),
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->value(),
              u"the XML Structure is not Correct. please verify your XML structura data."_s);
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->text(), u"waiting...\r\n"_s);
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->value(), u"waiting...\r\n"_s);
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -579,7 +583,7 @@ void MainWindowTest::getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor()
     QVERIFY(box.modal);
     QVERIFY(box.cursorShape != int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"waiting..."_s);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"waiting..."_s);
 }
 
 void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
@@ -605,12 +609,12 @@ void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().header("SOAPAction"), "urn:test/GetValue");
-    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->value(),
              QString(request)
                  .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                  .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s));
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(), QString::fromUtf8(answer));
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -626,16 +630,16 @@ void MainWindowTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
     const QString filled = QString(request)
                                .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                                .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 
     xml->setFocus();
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(xml->text(), request);
+    QCOMPARE(xml->value(), request);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(xml, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 }
 
 void MainWindowTest::getIt_inputDuringExchange_data()
@@ -696,8 +700,8 @@ void MainWindowTest::getIt_inputDuringExchange()
     QTest::qWait(300); // a delayed click would come now
 
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), result);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(),
              result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
     QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
