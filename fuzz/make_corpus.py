@@ -87,6 +87,14 @@ seeds = {
         b'\x00\x01\x02\x0b\x0c\x11\xfe\xfd' * 30,
         b'\x07\x06\x05' * 100 + b'\x80\x90\xa0',
     ],
+    # A text (the first part when the last byte is odd, pieces otherwise), then edits, slices of
+    # the scan and screenfuls asked for, all read from the end.
+    'fuzz_xml_colouring': [
+        part(request) + bytes(range(256)) + b'\x01',
+        part(answer) + b'\x02\x80\x10\x00' * 60 + b'\x01',
+        part('<!-- <![CDATA[ x ]]> --><?pi ?><a b="&amp;">t</a>') + b'\x05\x80\x02' * 50 + b'\x01',
+        bytes(range(256)) * 2,
+    ],
 }
 
 for target, inputs in seeds.items():
