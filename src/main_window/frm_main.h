@@ -10,6 +10,7 @@
 
 #include <memory>
 
+struct OperationSample;
 class QCheckBox;
 class QLineEdit;
 class TextArea;
@@ -49,6 +50,9 @@ protected:
 
 private:
     void cmdRequestClick();
+    // "Read WSDL..." and Ctrl+O: the window that reads a description; Use fills the boxes.
+    void cmdReadWsdlClick();
+    void useSample(const OperationSample& sample);
 
     Controls m_controls;
     QLineEdit* m_txtUrl;
@@ -67,4 +71,5 @@ private:
     QPointer<QWidget> m_frmUrl;
     QPointer<QWidget> m_frmSoapAction;
     QPointer<QWidget> m_frmXMLPeticion;
+    QPointer<QWidget> m_frmReadWsdl;
 };

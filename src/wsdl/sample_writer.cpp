@@ -100,6 +100,9 @@ void addBody(const Description& d, SampleTree& tree, const Operation& operation,
 void addHeaders(const Description& d, SampleTree& tree, const BodyUse& use)
 {
     for (const HeaderPart& header : use.headers) {
+        if (header.message.isNull()) {
+            throw Failure{WsdlError::Undefined, u"A soap:header names no message"_s};
+        }
         const Message* message = messageOf(d, header.message);
         const auto part = std::find_if(message->parts.begin(), message->parts.end(),
                                        [&](const MessagePart& p) { return p.name == header.part; });

@@ -358,6 +358,13 @@ void SampleWriterTest::failure_data()
     QTest::newRow("an undefined type, named")
         << typed(u"<xsd:sequence><xsd:element name=\"a\" type=\"tns:Missing\"/></xsd:sequence>"_s)
         << u"Error: 1109 - The type {urn:t}Missing is not defined"_s;
+    {
+        Operation header = op;
+        header.inputExtra = u"<soap:header part=\"auth\" use=\"literal\"/>"_s;
+        QTest::newRow("a soap:header without a message")
+            << one(definitions(schema(wrappedTypes) + service(header)))
+            << u"Error: 1109 - A soap:header names no message"_s;
+    }
     QTest::newRow("not XML, with line and column")
         << one(definitions(u"\n  <oops"_s))
         << u"Error: 1103 - http://h/dir/root.wsdl is not XML: 2:"_s;
