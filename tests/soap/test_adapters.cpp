@@ -1,7 +1,9 @@
+#include <soap/response_decoder.h>
 #include <soap/response_decoding.h>
 #include <soap/xml_document.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,7 +107,53 @@ void AdaptersTest::decodeResponse_data()
         << QByteArray("a\0b", 3) << QByteArray() << QString(u"a\0b"_s.constData(), 3);
     QTest::newRow("sequence cut short at the end is not dropped")
         << QByteArray("a\xe2\x82") << QByteArray() << u"a\ufffd\ufffd"_s;
+    // Longer than the kilobyte that settles the charset, so that the pieces are decoded as
+    // they come.
+    const QByteArray mixed =
+        "<a>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80x\xe2\x82<\xc3\x80\x80\xed\xa0\x80"
+        "\xf4\x90\x80\x80\xc0\xaf\xff\xef\xbb\xbf</a>";
+    // Qt marks each byte of a broken sequence but the bytes of a cut-off one: "\xe2\x82<" is
+    // two, a surrogate or a code point past U+10FFFF one a byte.
+    const QString mixedText = u"<a>é€😀x"_s + QString(2, QChar::ReplacementCharacter) + u"<À"_s +
+                              QString(11, QChar::ReplacementCharacter) + u"\ufeff</a>"_s;
+    QTest::newRow("long UTF-8, broken sequences and a U+FEFF inside")
+        << mixed.repeated(60) << QByteArray("text/xml") << mixedText.repeated(60);
+    QTest::newRow("long UTF-8 after a BOM")
+        << "\xef\xbb\xbf" + mixed.repeated(60) << QByteArray() << mixedText.repeated(60);
+    QTest::newRow("long UTF-8 cut off at the end")
+        << mixed.repeated(60) + "\xf0\x9f\x98" << QByteArray()
+        << mixedText.repeated(60) + QString(3, QChar::ReplacementCharacter);
+    QTest::newRow("long Latin-1 by the declaration")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+               QByteArray("\xe9\xff<a>").repeated(400)
+        << QByteArray("text/xml")
+        << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s + u"é\u00ff<a>"_s.repeated(400);
+    QTest::newRow("long UTF-16 by the charset, decoded whole")
+        << QByteArray("<\0a\0>\0", 6).repeated(400) + 'x'
+        << QByteArray("text/xml; charset=utf-16le") << u"<a>"_s.repeated(400) + u"\ufffd"_s;
+    QTest::newRow("long Shift_JIS, decoded whole")
+        << QByteArray("\x82\xa0").repeated(600) + "\x82" << QByteArray("text/xml;charset=Shift_JIS")
+        << u"あ"_s.repeated(600) + u"\ufffd"_s;
 }
+
+namespace {
+
+// body given to a ResponseDecoder in pieces whose ends follow edges (each the size of a piece).
+QString decodedInPieces(const QByteArray& body, const QByteArray& contentType,
+                        const QList<qsizetype>& sizes, qint64 expected)
+{
+    ResponseDecoder decoder(contentType, expected);
+    qsizetype at = 0;
+    for (const qsizetype size : sizes) {
+        const qsizetype piece = qMin(size, body.size() - at);
+        decoder.feed(QByteArrayView(body).sliced(at, piece));
+        at += piece;
+    }
+    decoder.feed(QByteArrayView(body).sliced(at));
+    return decoder.finish();
+}
+
+} // namespace
 
 void AdaptersTest::decodeResponse()
 {
@@ -113,6 +161,25 @@ void AdaptersTest::decodeResponse()
     QFETCH(QByteArray, contentType);
     QFETCH(QString, text);
     QCOMPARE(::decodeResponse(body, contentType), text);
+
+    // In pieces, wherever their edges fall, with the length known or not: the same text.
+    QCOMPARE(decodedInPieces(body, contentType, {}, 0), text);
+    QCOMPARE(decodedInPieces(body, contentType, QList<qsizetype>(body.size(), 1), body.size()),
+             text);
+    for (qsizetype edge = 0; edge <= qMin<qsizetype>(body.size(), 64); ++edge) {
+        QCOMPARE(decodedInPieces(body, contentType, {1024 + edge}, 0), text);
+        QCOMPARE(decodedInPieces(body, contentType, {edge, 1}, body.size()), text);
+    }
+    QRandomGenerator random(20261224);
+    for (int round = 0; round < 50; ++round) {
+        QList<qsizetype> sizes;
+        for (qsizetype at = 0; at < body.size();) {
+            sizes.append(1 + qsizetype(random.bounded(round % 2 == 0 ? 8 : 2000)));
+            at += sizes.back();
+        }
+        QCOMPARE(decodedInPieces(body, contentType, sizes, round % 3 == 0 ? 0 : body.size() / 2),
+                 text);
+    }
 }
 
 namespace {
