@@ -44,7 +44,7 @@ QString contentOf(QWidget* control)
         return box->text();
     }
     if (auto* area = qobject_cast<TextArea*>(control)) {
-        return area->text();
+        return area->value();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         return button->text();
@@ -548,7 +548,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
         expected.insert(pressed, 1);
     }
     QCOMPARE(clicks, expected);
-    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    const QString result = control<TextArea>(u"txtResult"_s)->value();
     QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
@@ -563,9 +563,9 @@ void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()
     const ModalCloser closer;
     QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
 
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->text(),
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->value(),
              u"the XML Structure is not Correct. please verify your XML structura data."_s);
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->text(), u"waiting...\r\n"_s);
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->value(), u"waiting...\r\n"_s);
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -583,7 +583,7 @@ void MainWindowTest::getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor()
     QVERIFY(box.modal);
     QVERIFY(box.cursorShape != int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"waiting..."_s);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"waiting..."_s);
 }
 
 void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
@@ -609,12 +609,12 @@ void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().header("SOAPAction"), "urn:test/GetValue");
-    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->value(),
              QString(request)
                  .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                  .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s));
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(), QString::fromUtf8(answer));
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -630,16 +630,16 @@ void MainWindowTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
     const QString filled = QString(request)
                                .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                                .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 
     xml->setFocus();
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(xml->text(), request);
+    QCOMPARE(xml->value(), request);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(xml, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 }
 
 void MainWindowTest::getIt_inputDuringExchange_data()
@@ -700,8 +700,8 @@ void MainWindowTest::getIt_inputDuringExchange()
     QTest::qWait(300); // a delayed click would come now
 
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), result);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(),
              result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
     QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);

@@ -3,6 +3,8 @@
 #include "text_boundaries.h"
 #include "text_lines.h"
 
+#include <textview/buffer/text_buffer.h>
+
 namespace {
 
 using TextItems::Boundary;
@@ -55,17 +57,18 @@ struct Paragraph {
 
 Paragraph paragraphAt(const TextLines& lines, qsizetype position)
 {
-    const qsizetype index = lines.paragraphOf(position);
-    const qsizetype first = lines.paragraphStart(index);
-    const qsizetype end = lines.paragraphEnd(index);
+    const TextBuffer& buffer = lines.buffer();
+    const qsizetype index = buffer.paragraphOf(position);
+    const qsizetype first = buffer.paragraphStart(index);
+    const qsizetype end = buffer.paragraphEnd(index);
     const qsizetype next =
-        lines.hasParagraph(index + 1) ? lines.paragraphStart(index + 1) : lines.size();
+        buffer.hasParagraph(index + 1) ? buffer.paragraphStart(index + 1) : buffer.size();
     return {first, end, next};
 }
 
 Item sentenceAt(const TextLines& lines, qsizetype position)
 {
-    const QStringView text = lines.text();
+    const QStringView text = lines.buffer().text();
     const Paragraph paragraph = paragraphAt(lines, position);
     qsizetype start = position;
     while (start > paragraph.first &&
@@ -82,7 +85,7 @@ Item sentenceAt(const TextLines& lines, qsizetype position)
 // The piece holding position, for 0 <= position < size.
 Item inside(const TextLines& lines, qsizetype position, Boundary boundary)
 {
-    const QStringView text = lines.text();
+    const QStringView text = lines.buffer().text();
     switch (boundary) {
     case Boundary::Character: {
         const qsizetype end = TextBoundaries::nextCharacter(text, position);
@@ -97,7 +100,7 @@ Item inside(const TextLines& lines, qsizetype position, Boundary boundary)
     case Boundary::Line: {
         const qsizetype start = lines.lineStartOf(position);
         const qsizetype next = lines.nextLine(start);
-        return {start, next < 0 ? lines.size() : next};
+        return {start, next < 0 ? lines.buffer().size() : next};
     }
     case Boundary::Paragraph: {
         const Paragraph paragraph = paragraphAt(lines, position);
@@ -106,7 +109,7 @@ Item inside(const TextLines& lines, qsizetype position, Boundary boundary)
     case Boundary::Whole:
         break;
     }
-    return {0, lines.size()};
+    return {0, lines.buffer().size()};
 }
 
 } // namespace
@@ -115,7 +118,7 @@ namespace TextItems {
 
 Item at(const TextLines& lines, qsizetype position, Boundary boundary)
 {
-    const qsizetype size = lines.size();
+    const qsizetype size = lines.buffer().size();
     if (position < 0 || position > size) {
         return {};
     }
@@ -146,7 +149,7 @@ Item before(const TextLines& lines, qsizetype position, Boundary boundary)
 Item after(const TextLines& lines, qsizetype position, Boundary boundary)
 {
     const Item here = at(lines, position, boundary);
-    if (here.end < 0 || here.end >= lines.size() || boundary == Boundary::Whole) {
+    if (here.end < 0 || here.end >= lines.buffer().size() || boundary == Boundary::Whole) {
         return {};
     }
     return inside(lines, here.end, boundary);
