@@ -117,6 +117,22 @@ size_t collect(char* data, size_t size, size_t count, void* into)
     return size * count;
 }
 
+// The body reserved once from its Content-Length, as the program does: a fair client does not
+// grow it by doubling copies.
+size_t reserveFromLength(char* data, size_t size, size_t count, void* into)
+{
+    const QByteArrayView line(data, qsizetype(size * count));
+    constexpr QByteArrayView name("Content-Length:");
+    if (line.size() > name.size() &&
+        line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+        const qint64 length = line.sliced(name.size()).trimmed().toLongLong();
+        if (length > 0 && length <= qint64(256) * 1024 * 1024) {
+            static_cast<QByteArray*>(into)->reserve(qsizetype(length));
+        }
+    }
+    return size * count;
+}
+
 } // namespace
 
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
@@ -132,6 +148,8 @@ QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
     curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
     curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, reserveFromLength);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, &response);
     CURLM* multi = curl.multi_init();
     curl.multi_add_handle(multi, easy);
     int running = 1;

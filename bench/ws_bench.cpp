@@ -5,6 +5,7 @@
 #include "box_bench.h"
 #include "press_bench.h"
 #include "request_bench.h"
+#include "scan_bench.h"
 #include "startup_bench.h"
 #include "table_reporter.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     registerRequestBenchmarks();
     registerPressBenchmarks();
     registerBoxBenchmarks();
+    registerScanBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

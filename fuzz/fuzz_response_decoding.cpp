@@ -3,14 +3,65 @@
 
 #include <soap/response_decoding.h>
 
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
+
+#include <unicode/ucnv.h>
 
 namespace {
 
 bool hasByteOrderMark(const QByteArray& body)
 {
     return QStringConverter::encodingForData(body).has_value();
+}
+
+// text in the named charset as ICU writes it; empty when ICU cannot write it and read it back.
+QByteArray encodedByIcu(const char* name, const QString& text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &error);
+    if (U_FAILURE(error)) {
+        return {};
+    }
+    QByteArray bytes(text.size() * 16 + 64, Qt::Uninitialized);
+    const int32_t length =
+        ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()),
+                        reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &error);
+    bytes.resize(U_SUCCESS(error) ? length : 0);
+    QString back(bytes.size() + 16, Qt::Uninitialized);
+    ucnv_resetToUnicode(converter);
+    const int32_t backLength =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(back.data()), int32_t(back.size()),
+                      bytes.constData(), int32_t(bytes.size()), &error);
+    ucnv_close(converter);
+    back.truncate(U_SUCCESS(error) ? backLength : 0);
+    return back == text ? bytes : QByteArray();
+}
+
+// Every charset ICU has, one an input (chosen by the Content-Type), by the header and by the
+// XML declaration: nothing crashes, the same bytes read the same each time, and a text ICU writes
+// there is read back as it was.
+void everyIcuCharset(const QByteArray& contentType, const QByteArray& body)
+{
+    const size_t count = size_t(ucnv_countAvailable());
+    const QByteArray name = ucnv_getAvailableName(int32_t(qHash(contentType) % count));
+    const QByteArray header = "text/xml; charset=" + name;
+    FUZZ_CHECK(decodeResponse(body, header) == decodeResponse(body, header));
+    for (qsizetype cut = 1; cut <= qMin<qsizetype>(body.size(), 4); ++cut) {
+        const QByteArray shorter = body.chopped(cut);
+        FUZZ_CHECK(decodeResponse(shorter, header) == decodeResponse(shorter, header));
+    }
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"" + name + "\"?>" + body;
+    FUZZ_CHECK(decodeResponse(declared, "text/xml") == decodeResponse(declared, header));
+
+    const QString valid = QString::fromUtf8(body);
+    if (!valid.contains(QChar::ReplacementCharacter)) {
+        const QByteArray encoded = encodedByIcu(name.constData(), valid);
+        if (!encoded.isEmpty() && !hasByteOrderMark(encoded)) {
+            FUZZ_CHECK(decodeResponse(encoded, header) == valid);
+        }
+    }
 }
 
 } // namespace
@@ -31,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(body.first(qMin<qsizetype>(body.size(), 1024)).contains(declared));
     FUZZ_CHECK(declared.isEmpty() || body.contains(declared + '"') ||
                body.contains(declared + '\''));
+
+    everyIcuCharset(contentType, body);
 
     const QString text = decodeResponse(body, contentType);
     FUZZ_CHECK(text == decodeResponse(body, contentType));

@@ -87,7 +87,87 @@ seeds = {
         b'\x00\x01\x02\x0b\x0c\x11\xfe\xfd' * 30,
         b'\x07\x06\x05' * 100 + b'\x80\x90\xa0',
     ],
+    # A text (the first part when the last byte is odd, pieces otherwise), then edits, slices of
+    # the scan and screenfuls asked for, all read from the end.
+    'fuzz_xml_colouring': [
+        part(request) + bytes(range(256)) + b'\x01',
+        part(answer) + b'\x02\x80\x10\x00' * 60 + b'\x01',
+        part('<!-- <![CDATA[ x ]]> --><?pi ?><a b="&amp;">t</a>') + b'\x05\x80\x02' * 50 + b'\x01',
+        bytes(range(256)) * 2,
+    ],
 }
+
+
+def definitions(body, extra=''):
+    return ('<definitions xmlns="http://schemas.xmlsoap.org/wsdl/" '
+            'xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" '
+            'xmlns:soap12="http://schemas.xmlsoap.org/wsdl/soap12/" '
+            'xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:soapenc="http://schemas.xmlsoap.org/soap/encoding/" '
+            'xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/" '
+            'xmlns:tns="urn:t" targetNamespace="urn:t"%s>%s</definitions>' % (extra, body))
+
+
+def service(inputs, outputs, style='document', use='literal', header=''):
+    return ('<message name="OpRequest">%s</message><message name="OpResponse">%s</message>'
+            '<portType name="PT"><operation name="Op"><input message="tns:OpRequest"/>'
+            '<output message="tns:OpResponse"/></operation></portType>'
+            '<binding name="B" type="tns:PT"><soap:binding style="%s" '
+            'transport="http://schemas.xmlsoap.org/soap/http"/><operation name="Op">'
+            '<soap:operation soapAction="urn:t/Op"/><input><soap:body use="%s" '
+            'namespace="urn:rpc"/>%s</input><output><soap:body use="%s"/></output></operation>'
+            '</binding><service name="S"><port name="P" binding="tns:B">'
+            '<soap:address location="http://h/svc"/></port></service>'
+            % (inputs, outputs, style, use, header, use))
+
+
+def schema(content, attributes=' elementFormDefault="qualified"'):
+    return '<types><xsd:schema targetNamespace="urn:t"%s>%s</xsd:schema></types>' % (
+        attributes, content)
+
+
+wrapped = ('<xsd:element name="Op"><xsd:complexType><xsd:sequence>'
+           '<xsd:element name="a" type="xsd:int"/><xsd:element name="b" type="xsd:int" '
+           'maxOccurs="unbounded"/></xsd:sequence><xsd:attribute name="id" use="required"/>'
+           '</xsd:complexType></xsd:element><xsd:element name="OpResponse"><xsd:complexType>'
+           '<xsd:sequence><xsd:element name="OpResult" type="xsd:int"/></xsd:sequence>'
+           '</xsd:complexType></xsd:element>'
+           '<xsd:element name="Auth" type="xsd:string"/>')
+shapes = ('<xsd:element name="R" type="tns:T"/><xsd:complexType name="T"><xsd:complexContent>'
+          '<xsd:extension base="tns:Base"><xsd:sequence><xsd:choice><xsd:element name="c1" '
+          'type="tns:T"/><xsd:element name="c2" type="xsd:int"/></xsd:choice>'
+          '<xsd:group ref="tns:G"/></xsd:sequence><xsd:attributeGroup ref="tns:AG"/>'
+          '</xsd:extension></xsd:complexContent></xsd:complexType><xsd:complexType name="Base">'
+          '<xsd:all><xsd:element name="stringValue" form="unqualified" type="xsd:int" '
+          'minOccurs="0"/></xsd:all></xsd:complexType><xsd:group name="G"><xsd:sequence>'
+          '<xsd:element ref="tns:R"/></xsd:sequence></xsd:group><xsd:attributeGroup name="AG">'
+          '<xsd:attribute name="q" use="required" form="qualified"/></xsd:attributeGroup>'
+          '<xsd:complexType name="S"><xsd:simpleContent><xsd:extension base="xsd:int">'
+          '<xsd:attribute name="u" use="required"/></xsd:extension></xsd:simpleContent>'
+          '</xsd:complexType>')
+array = ('<xsd:complexType name="List"><xsd:complexContent><xsd:restriction '
+         'base="soapenc:Array"><xsd:attribute ref="soapenc:arrayType" wsdl:arrayType="xsd:int[]"/>'
+         '</xsd:restriction></xsd:complexContent></xsd:complexType>')
+seeds['fuzz_wsdl'] = [
+    last(definitions(schema(wrapped) + service(
+        '<part name="p" element="tns:Op"/>', '<part name="p" element="tns:OpResponse"/>',
+        header='<soap:header message="tns:OpRequest" part="h"/>').replace(
+            '</message>', '<part name="h" element="tns:Auth"/></message>', 1))),
+    last(definitions(schema(shapes, '') + service('<part name="p" element="tns:R"/>', ''))),
+    last(definitions(schema(array) + service(
+        '<part name="a" type="xsd:int"/><part name="l" type="tns:List"/>',
+        '<part name="r" type="xsd:int"/>', 'rpc', 'encoded'))),
+    part(definitions('<import namespace="urn:t" location="1"/>' + service(
+        '<part name="p" element="x:In"/>', '<part name="p" element="x:Out"/>').split(
+            '<portType')[0].replace('<message', '<!--', 0), ' xmlns:x="urn:x"').replace(
+        '</definitions>', '<portType' + service('', '').split('<portType')[1] + '</definitions>'))
+    + part('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:x" '
+           'xmlns:x="urn:x"><xsd:include schemaLocation="2"/><xsd:element name="In" '
+           'type="x:Code"/></xsd:schema>')
+    + last('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:simpleType '
+           'name="Code"><xsd:restriction base="xsd:int"/></xsd:simpleType><xsd:element '
+           'name="Out" type="xsd:int"/></xsd:schema>'),
+]
 
 for target, inputs in seeds.items():
     folder = here / 'corpus' / target

@@ -3,6 +3,7 @@
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <windowing/message_box.h>
+#include <windowing/show_window.h>
 #include <windowing/text_area.h>
 #include <windowing/wait_cursor.h>
 
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <wsdl/http_fetcher.h>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +60,10 @@ frmMain::frmMain(QWidget* parent)
             [this] { showHelpWindow(m_frmSoapAction, HelpWindows::frmSoapAction()); });
     onClick(u"btnXml"_s,
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
+
+    onClick(u"cmdReadWsdl"_s, [this] { cmdReadWsdlClick(); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            &frmMain::cmdReadWsdlClick);
 
     m_controls.value(u"cmdRequest"_s)->setFocus();
 
@@ -175,6 +183,39 @@ void frmMain::releaseInput()
         m_focusBeforePress->setFocus(Qt::OtherFocusReason);
     }
     m_focusBeforePress = nullptr;
+}
+
+void frmMain::cmdReadWsdlClick()
+{
+    if (m_press != nullptr) {
+        return; // the window takes no input while a press runs
+    }
+    QString instruction;
+    for (const ControlRow& control : table().controls) {
+        if (control.name == u"txtUrl"_s) {
+            instruction = control.content;
+        }
+    }
+    showWindow(m_frmReadWsdl, [this, &instruction] {
+        auto* window =
+            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+        connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
+        return window;
+    });
+}
+
+void frmMain::useSample(const OperationSample& sample)
+{
+    if (m_press != nullptr) {
+        return; // the boxes take no input while a press runs
+    }
+    m_txtUrl->setText(sample.url);
+    m_txtSoapAction->setText(sample.soapAction);
+    m_txtXmlSoap->setText(sample.request); // one undo step of the box
+    m_chkString->setChecked(sample.stringInputs);
+    m_txtCampos->setText(sample.fields);
+    activateWindow();
+    m_txtCriterios->setFocus();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

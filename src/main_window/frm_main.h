@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+struct OperationSample;
 class QCheckBox;
 class QLineEdit;
 class QShortcut;
@@ -72,6 +73,9 @@ private:
     void holdInput();
     void showHeld();
     void releaseInput();
+    // "Read WSDL..." and Ctrl+O: the window that reads a description; Use fills the boxes.
+    void cmdReadWsdlClick();
+    void useSample(const OperationSample& sample);
 
     Controls m_controls;
     QLineEdit* m_txtUrl;
@@ -96,4 +100,5 @@ private:
     QPointer<QWidget> m_frmUrl;
     QPointer<QWidget> m_frmSoapAction;
     QPointer<QWidget> m_frmXMLPeticion;
+    QPointer<QWidget> m_frmReadWsdl;
 };

@@ -49,6 +49,8 @@ WindowTable makeTable()
             label(u"lblResult"_s, {240, 8760, 1095, 375}, u"Result:"_s, 4, u"txtResult"_s),
             textArea(u"txtResult"_s, {1440, 8520, 11775, 855}, u"waiting..."_s, 3),
             pushButton(u"cmdRequest"_s, {1440, 9480, 2295, 735}, u"Get It!!"_s, 0),
+            // Reads the service's WSDL into the boxes above; last in the focus order.
+            pushButton(u"cmdReadWsdl"_s, {3960, 9480, 2295, 735}, u"Read WSDL..."_s, 20),
         },
         .icon = {Pictures::programIconName, Pictures::programIcon},
     };

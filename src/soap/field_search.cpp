@@ -1,11 +1,13 @@
 #include "field_search.h"
 
 #include "element_tags.h"
+#include "tag_scan.h"
 #include "upper_case.h"
 
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -88,47 +90,45 @@ private:
     size_t m_mask = 0;
 };
 
-// Reads the name after each "<" (up to the next ">", or a "<" that ends the candidate) and
-// settles the names it is the start or end tag of.
-void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringView xml,
-          qint64& reads)
-{
-    if (plain.empty()) {
-        return;
-    }
-    const NameTable table(names, plain);
+} // namespace
+
+// The names, and how far the scan has come through the text.
+struct ElementScan::State {
+    std::vector<Name> names;
+    std::vector<size_t> nameOfTag; // for each tag asked for, its distinct name
+    std::vector<size_t> plain;     // the names the scan can read off ("<" and ">" free)
+    std::unique_ptr<NameTable> table;
+    FirstUnits firsts;
     qsizetype longest = 0;
-    for (const size_t id : plain) {
-        longest = qMax(longest, names[id].tags.name.size());
-    }
-    // The first code unit of every name (">" for the empty name, whose tags are "<>" and "</>"):
-    // a candidate that starts with none of them is passed over without being read.
-    std::vector<bool> firsts(0x10000, false);
-    for (const size_t id : plain) {
-        const QString& name = names[id].tags.name;
-        firsts[name.isEmpty() ? u'>' : name[0].unicode()] = true;
-    }
-    size_t unresolved = plain.size();
+    size_t unresolved = 0;
+    qsizetype searchFrom = 0; // where the next candidate "<" is looked for
+    qint64 reads = 0;
+
+    void run(QStringView xml, bool complete);
+};
+
+// Reads the name after each "<" (up to the next ">", or a "<" that ends the candidate) and
+// settles the names it is the start or end tag of. Until the text is complete, a candidate is
+// read only once every unit it may need has come (the name, the "/" and ">" around it, and the
+// unit after a high surrogate), so each is settled exactly as in the whole text.
+void ElementScan::State::run(QStringView xml, bool complete)
+{
     const qsizetype size = xml.size();
-    qsizetype at = xml.indexOf(u'<');
-    reads += at < 0 ? size : at + 1;
-    while (at >= 0 && unresolved > 0) {
-        const bool wanted =
-            at + 1 < size &&
-            (firsts[upperUnitAt(xml, at + 1)] ||
-             (xml[at + 1] == u'/' && at + 2 < size && firsts[upperUnitAt(xml, at + 2)]));
-        if (!wanted) {
-            const qsizetype next = xml.indexOf(u'<', at + 1);
-            reads += next < 0 ? size - at : next - at;
-            at = next;
-            continue;
+    const qsizetype limit = complete ? size : size - (longest + 4);
+    while (unresolved > 0 && searchFrom < limit) {
+        const qsizetype at = findWantedTag(xml, searchFrom, limit, firsts);
+        if (at < 0) {
+            reads += limit - searchFrom;
+            searchFrom = limit;
+            return;
         }
+        reads += at - searchFrom + 1;
         // The whole candidate and the candidate past a leading "/" are hashed side by side.
         size_t whole = hashStart;
         size_t rest = hashStart;
         qsizetype k = at + 1;
-        const qsizetype limit = qMin(size, at + 2 + longest);
-        for (; k < limit; ++k) {
+        const qsizetype end = qMin(size, at + 2 + longest);
+        for (; k < end; ++k) {
             const char16_t unit = xml[k].unicode();
             if (unit == u'>' || unit == u'<') {
                 break;
@@ -143,7 +143,7 @@ void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringVie
         if (k < size && xml[k] == u'>') {
             const qsizetype length = k - at - 1;
             if (length >= 1 && xml[at + 1] == u'/') {
-                const qsizetype id = table.find(rest, xml, at + 2, length - 1, reads);
+                const qsizetype id = table->find(rest, xml, at + 2, length - 1, reads);
                 if (id >= 0) {
                     Name& name = names[size_t(id)];
                     if (name.start >= 0 && name.end < 0 && at >= name.start) {
@@ -152,18 +152,18 @@ void scan(std::vector<Name>& names, const std::vector<size_t>& plain, QStringVie
                     }
                 }
             }
-            const qsizetype id = table.find(whole, xml, at + 1, length, reads);
+            const qsizetype id = table->find(whole, xml, at + 1, length, reads);
             if (id >= 0 && names[size_t(id)].start < 0) {
                 names[size_t(id)].start = k + 1;
             }
             ++k;
         }
         // The next candidate starts at the next "<", which may be the one that ended this one.
-        const qsizetype next = k < size ? xml.indexOf(u'<', k) : -1;
-        reads += next < 0 ? size - k : next - k + 1;
-        at = next;
+        searchFrom = k;
     }
 }
+
+namespace {
 
 // A tag holding "<" or ">" cannot be read off the scan: it is searched on its own.
 void searchAlone(Name& name, QStringView xml, qint64& reads)
@@ -192,46 +192,93 @@ ElementSpan searchElement(const ElementTags& tags, QStringView xml)
     return {start, b};
 }
 
-QList<QStringView> findElementViews(const QStringList& tags, QStringView xml, qint64* unitsRead)
+ElementScan::ElementScan(const QStringList& tags) : m_state(std::make_unique<State>())
 {
-    std::vector<Name> names;
-    std::vector<size_t> nameOfTag(size_t(tags.size()));
-    std::vector<size_t> plain;
+    State& state = *m_state;
+    state.nameOfTag.resize(size_t(tags.size()));
     QHash<QString, size_t> seen;
-    qint64 reads = 0;
     for (qsizetype i = 0; i < tags.size(); ++i) {
         ElementTags element = ElementTags::of(tags[i]);
-        reads += tags[i].size();
+        state.reads += tags[i].size();
         const auto it = seen.constFind(element.name);
         if (it != seen.cend()) {
-            nameOfTag[size_t(i)] = *it;
+            state.nameOfTag[size_t(i)] = *it;
             continue;
         }
-        const size_t id = names.size();
+        const size_t id = state.names.size();
         seen.insert(element.name, id);
         if (isPlain(element.name)) {
-            plain.push_back(id);
+            state.plain.push_back(id);
         }
-        names.push_back(Name{std::move(element)});
-        nameOfTag[size_t(i)] = id;
+        state.names.push_back(Name{std::move(element)});
+        state.nameOfTag[size_t(i)] = id;
     }
+    state.table = std::make_unique<NameTable>(state.names, state.plain);
+    for (const size_t id : state.plain) {
+        const QString& name = state.names[id].tags.name;
+        state.longest = qMax(state.longest, name.size());
+        // The first code unit of every name (">" for the empty name, whose tags are "<>" and
+        // "</>"): a candidate that starts with none of them is passed over without being read.
+        state.firsts.add(name.isEmpty() ? u'>' : name[0].unicode());
+    }
+    state.unresolved = state.plain.size();
+}
 
-    scan(names, plain, xml, reads);
-    for (Name& name : names) {
+ElementScan::~ElementScan() = default;
+
+void ElementScan::advance(QStringView textSoFar)
+{
+    m_state->run(textSoFar, false);
+}
+
+QList<QStringView> ElementScan::views(QStringView xml)
+{
+    State& state = *m_state;
+    state.run(xml, true);
+    for (Name& name : state.names) {
         if (!isPlain(name.tags.name)) {
-            searchAlone(name, xml, reads);
+            searchAlone(name, xml, state.reads);
         }
     }
-
     QList<QStringView> views;
-    views.reserve(tags.size());
-    for (const size_t id : nameOfTag) {
-        const Name& name = names[id];
+    views.reserve(qsizetype(state.nameOfTag.size()));
+    for (const size_t id : state.nameOfTag) {
+        const Name& name = state.names[id];
         views.append(name.end >= 0 ? xml.sliced(name.start, name.end - name.start)
                                    : QStringView(notFound));
     }
+    return views;
+}
+
+QString ElementScan::joined(QStringView xml)
+{
+    const QList<QStringView> texts = views(xml);
+    qsizetype size = texts.isEmpty() ? 0 : texts.size() - 1;
+    for (const QStringView view : texts) {
+        size += view.size();
+    }
+    QString joined;
+    joined.reserve(size);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            joined += u',';
+        }
+        joined += texts[i];
+    }
+    return joined;
+}
+
+qint64 ElementScan::unitsRead() const
+{
+    return m_state->reads;
+}
+
+QList<QStringView> findElementViews(const QStringList& tags, QStringView xml, qint64* unitsRead)
+{
+    ElementScan scan(tags);
+    QList<QStringView> views = scan.views(xml);
     if (unitsRead != nullptr) {
-        *unitsRead += reads;
+        *unitsRead += scan.unitsRead();
     }
     return views;
 }
@@ -249,18 +296,5 @@ QStringList findElementTexts(const QStringList& tags, QStringView xml)
 
 QString joinedElementTexts(const QStringList& tags, QStringView xml)
 {
-    const QList<QStringView> views = findElementViews(tags, xml);
-    qsizetype size = views.isEmpty() ? 0 : views.size() - 1;
-    for (const QStringView view : views) {
-        size += view.size();
-    }
-    QString joined;
-    joined.reserve(size);
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        if (i > 0) {
-            joined += u',';
-        }
-        joined += views[i];
-    }
-    return joined;
+    return ElementScan(tags).joined(xml);
 }

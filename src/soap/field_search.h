@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
+
 // The text XMLRequestDevi::buscarXML gives for each tag, all found in one pass over xml: the
 // characters between the first "<TAG>" and the first "</TAG>" after it, letter case ignored,
 // or "N/A". The name after each "<" is read once and looked up, so the cost is that of the
@@ -23,6 +25,27 @@ struct ElementSpan {
     bool found() const { return end >= 0; }
 };
 ElementSpan searchElement(const ElementTags& tags, QStringView xml);
+
+// The same search over a text that arrives in pieces. advance() is given the text so far, each
+// time the text it had before and more, and settles every tag that has wholly come; views()
+// (or joined()), called once with the whole text, gives what findElementViews gives.
+class ElementScan {
+public:
+    explicit ElementScan(const QStringList& tags);
+    ~ElementScan();
+    ElementScan(const ElementScan&) = delete;
+    ElementScan& operator=(const ElementScan&) = delete;
+
+    void advance(QStringView textSoFar);
+    QList<QStringView> views(QStringView xml);
+    QString joined(QStringView xml);
+    // The code units read so far, the tags included.
+    qint64 unitsRead() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The same texts as strings.
 QStringList findElementTexts(const QStringList& tags, QStringView xml);

@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unicode/ucnv.h>
@@ -104,13 +105,6 @@ Converter openConverter(const char* name)
     return converter;
 }
 
-Converter cloneConverter(const UConverter* converter)
-{
-    UErrorCode error = U_ZERO_ERROR;
-    Converter copy(ucnv_clone(converter, &error));
-    return U_FAILURE(error) ? nullptr : std::move(copy);
-}
-
 // Appends what converter makes of bytes to text; false when ICU fails.
 bool convertInto(UConverter* converter, QByteArrayView bytes, bool flush, QString& text,
                  qsizetype& written)
@@ -132,6 +126,23 @@ bool convertInto(UConverter* converter, QByteArrayView bytes, bool flush, QStrin
             continue;
         }
         return !U_FAILURE(error);
+    }
+}
+
+// Gives bytes to converter and throws away what it makes: only the state it is left in counts.
+bool feed(UConverter* converter, QByteArrayView bytes)
+{
+    UChar scratch[512];
+    const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
+    for (;;) {
+        UErrorCode error = U_ZERO_ERROR;
+        UChar* target = scratch;
+        ucnv_toUnicode(converter, &target, scratch + std::size(scratch), &source, sourceEnd,
+                       nullptr, UBool(0), &error);
+        if (error != U_BUFFER_OVERFLOW_ERROR) {
+            return !U_FAILURE(error);
+        }
     }
 }
 
@@ -165,8 +176,7 @@ std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body
     if (!convertInto(converter.get(), body.chopped(tail), false, text, written)) {
         return std::nullopt;
     }
-    // The tail a byte at a time, keeping the state after the last byte that made a character.
-    Converter afterLast = cloneConverter(converter.get());
+    // The tail a byte at a time, noting the last byte that made a character.
     qsizetype lastMade = body.size() - tail;
     for (qsizetype at = body.size() - tail; at < body.size(); ++at) {
         const qsizetype before = written;
@@ -175,20 +185,21 @@ std::optional<QString> decodeWithIcu(const QByteArray& name, QByteArrayView body
         }
         if (written > before) {
             lastMade = at + 1;
-            afterLast = cloneConverter(converter.get());
         }
     }
     const qsizetype beforeFlush = written;
     if (!convertInto(converter.get(), {}, true, text, written)) {
         return std::nullopt;
     }
-    if (written == beforeFlush && lastMade < body.size() && afterLast) {
+    if (written == beforeFlush && lastMade < body.size()) {
+        // The state the body left, got again from a converter opened afresh: ICU cannot clone
+        // every converter (a compound-text clone shares its parts, and closing both crashes).
+        const Converter replayed = openConverter(name.constData());
         const Converter fresh = openConverter(name.constData());
-        if (!convertInto(afterLast.get(), body.sliced(lastMade), false, text, written)) {
+        if (!replayed || !feed(replayed.get(), body)) {
             return std::nullopt;
         }
-        written = beforeFlush; // only the state after the rest counts, not what it made
-        if (fresh && probe(afterLast.get()) != probe(fresh.get())) {
+        if (fresh && probe(replayed.get()) != probe(fresh.get())) {
             if (text.size() <= written) {
                 text.resize(written + 1);
             }

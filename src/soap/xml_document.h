@@ -14,6 +14,9 @@ public:
         QString message;
         int line = 0;
         int column = 0;
+        // The text has a document type declaration and passed one of libxml2's limits, which
+        // message names.
+        bool pastLimit = false;
     };
 
     XmlDocument();
@@ -23,8 +26,9 @@ public:
 
     // Loading is always synchronous.
     // Parses text. On failure the document is empty and parseError() says why. Size limits of
-    // libxml2 (10 MB text nodes, 256 levels of nesting...) do not apply, except to a text with
-    // a document type declaration: there the limits keep guarding the expansion of entities.
+    // libxml2 (10 MB text nodes, 256 levels of nesting...) do not apply, except to a text whose
+    // prolog holds a document type declaration: there the limits keep guarding the expansion of
+    // entities.
     bool LoadXml(const QString& text);
     bool LoadXml(QByteArrayView utf8);
     const ParseError& parseError() const { return m_error; }

@@ -41,11 +41,15 @@ QByteArray XMLRequestDevi::requestBody(const QString& request)
     XmlDocument document;
     if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
         const XmlDocument::ParseError& error = document.parseError();
-        throw Failure{FailureCode::RequestNotWellFormed,
-                      u"The XML Request is not well-formed XML: %1 "
-                      "(line %2, column %3)"_s.arg(error.message)
-                          .arg(error.line)
-                          .arg(error.column)};
+        const QString what =
+            error.pastLimit
+                ? u"The XML Request has a document type declaration (<!DOCTYPE), so the "
+                  "XML parser's size limits apply to it, and it passes one: %1"_s
+                : u"The XML Request is not well-formed XML: %1"_s;
+        throw Failure{
+            FailureCode::RequestNotWellFormed,
+            (what + u" (line %2, column %3)"_s)
+                .arg(error.message, QString::number(error.line), QString::number(error.column))};
     }
     return document.xmlUtf8();
 }

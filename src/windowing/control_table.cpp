@@ -67,4 +67,14 @@ ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QStrin
     return made;
 }
 
+ControlRow list(QString name, Twips::Rect place, int focusOrder)
+{
+    return row(std::move(name), ControlKind::List, place, {}, focusOrder);
+}
+
+ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder)
+{
+    return row(std::move(name), ControlKind::ReadOnlyText, place, {}, focusOrder);
+}
+
 } // namespace Control

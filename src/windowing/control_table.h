@@ -14,6 +14,8 @@ enum class ControlKind {
     PushButton,    // with a caption
     PictureButton, // with a picture in place of a caption
     PictureFrame,
+    List,         // a list of items to pick one from
+    ReadOnlyText, // several lines shown, wrapped, read-only
 };
 
 // One control of a window: what it is, where it sits and what it holds when the window opens.
@@ -49,6 +51,8 @@ ControlRow pictureButton(QString name, Twips::Rect place, QString picture, int f
                          QString accessibleName, QString largerPicture = {},
                          QString pressedPicture = {}, QString disabledPicture = {});
 ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
+ControlRow list(QString name, Twips::Rect place, int focusOrder);
+ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder);
 
 } // namespace Control
 

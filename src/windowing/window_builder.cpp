@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -73,6 +75,18 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         frame->setPixmap(QPixmap(control.content));
         return frame;
+    }
+    case ControlKind::List: {
+        auto* list = new QListWidget(parent);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        return list;
+    }
+    case ControlKind::ReadOnlyText: {
+        auto* text = new QPlainTextEdit(parent);
+        text->setReadOnly(true);
+        text->setTabChangesFocus(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        return text;
     }
     }
     return nullptr;

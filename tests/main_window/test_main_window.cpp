@@ -273,6 +273,7 @@ void MainWindowTest::controls_initialState_data()
     row("lblResult", "QLabel", {16, 584, 73, 25}, u"Result:"_s);
     row("txtResult", "TextArea", {96, 568, 785, 57}, u"waiting..."_s);
     row("cmdRequest", "QPushButton", {96, 632, 153, 49}, u"Get It!!"_s);
+    row("cmdReadWsdl", "QPushButton", {264, 632, 153, 49}, u"Read WSDL..."_s);
 }
 
 void MainWindowTest::controls_initialState()
@@ -321,7 +322,7 @@ void MainWindowTest::captions_shareTheLargestSizeThatFits()
     QApplication::setFont(systemFont);
 
     const QList<QWidget*> captions = captionsOf(&window);
-    QCOMPARE(captions.size(), 10); // 8 labels, the check box and Get It!!
+    QCOMPARE(captions.size(), 11); // 8 labels, the check box, Get It!! and Read WSDL...
     const qreal size = captions.first()->font().pointSizeF();
     for (QWidget* caption : captions) {
         QCOMPARE(caption->font().pointSizeF(), size);
@@ -361,10 +362,10 @@ void MainWindowTest::focus_startsOnGetItAndFollowsTheTable()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
     // The whole cycle, back to where it started.
-    QStringList order{u"cmdRequest"_s, u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
-                      u"txtUrl"_s,     u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
-                      u"btnSoap"_s,    u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
-                      u"cmdRequest"_s};
+    QStringList order{u"cmdRequest"_s,  u"txtWsResponse"_s, u"txtResult"_s,    u"txtXmlSoap"_s,
+                      u"txtUrl"_s,      u"txtSoapAction"_s, u"txtCriterios"_s, u"btnUrl"_s,
+                      u"btnSoap"_s,     u"btnXml"_s,        u"chkString"_s,    u"txtCampos"_s,
+                      u"cmdReadWsdl"_s, u"cmdRequest"_s};
     if (!forward) {
         std::reverse(order.begin(), order.end());
     }
@@ -394,6 +395,7 @@ void MainWindowTest::accessibility_namesBoxesAndHelpButtons_data()
     QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s;
     QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s;
     QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s;
+    QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s;
     QTest::newRow("chkString") << u"chkString"_s << u"String Inputs?"_s;
 }
 
@@ -492,6 +494,8 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly_data()
         << u"btnUrl"_s << int(Qt::Key_Return) << none << u"btnUrl"_s;
     QTest::newRow("keypad Enter on a help button")
         << u"btnXml"_s << int(Qt::Key_Enter) << keypad << u"btnXml"_s;
+    QTest::newRow("Return on Read WSDL...")
+        << u"cmdReadWsdl"_s << int(Qt::Key_Return) << none << u"cmdReadWsdl"_s;
     QTest::newRow("Return in a one-line box: no default button")
         << u"txtUrl"_s << int(Qt::Key_Return) << none << QString();
     QTest::newRow("keypad Enter in a one-line box: no default button")
@@ -515,7 +519,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
     QHash<QString, int> clicks;
     const QList<QPushButton*> buttons =
         m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(buttons.size(), 4);
+    QCOMPARE(buttons.size(), 5);
     for (QPushButton* button : buttons) {
         connect(button, &QPushButton::clicked, this,
                 [&clicks, button] { ++clicks[button->objectName()]; });

@@ -1,9 +1,13 @@
+#include <soap/response_decoder.h>
 #include <soap/response_decoding.h>
 #include <soap/xml_document.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unicode/ucnv.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +21,8 @@ private Q_SLOTS:
     void xmlDocument_notWellFormed_saysWhereAndIsEmpty();
     void decodeResponse_data();
     void decodeResponse();
+    void decodeResponse_everyIcuCharset_data();
+    void decodeResponse_everyIcuCharset();
     void charsetOf_data();
     void charsetOf();
 };
@@ -37,6 +43,9 @@ void AdaptersTest::xmlDocument_roundTrip_data()
     QTest::newRow("line breaks and indentation are kept")
         << u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>x</b>\r\n</a>"_s
         << head + u"<a>\n  <b>x</b>\n</a>\n"_s;
+    QTest::newRow("a document type declaration is kept")
+        << u"<?xml version=\"1.0\"?><!-- c --><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"_s
+        << head + u"<!-- c -->\n<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>\n"_s;
     QTest::newRow("a declaration of another encoding does not change the text")
         << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ñ</a>"_s << head + u"<a>ñ</a>\n"_s;
 }
@@ -98,7 +107,53 @@ void AdaptersTest::decodeResponse_data()
         << QByteArray("a\0b", 3) << QByteArray() << QString(u"a\0b"_s.constData(), 3);
     QTest::newRow("sequence cut short at the end is not dropped")
         << QByteArray("a\xe2\x82") << QByteArray() << u"a\ufffd\ufffd"_s;
+    // Longer than the kilobyte that settles the charset, so that the pieces are decoded as
+    // they come.
+    const QByteArray mixed =
+        "<a>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80x\xe2\x82<\xc3\x80\x80\xed\xa0\x80"
+        "\xf4\x90\x80\x80\xc0\xaf\xff\xef\xbb\xbf</a>";
+    // Qt marks each byte of a broken sequence but the bytes of a cut-off one: "\xe2\x82<" is
+    // two, a surrogate or a code point past U+10FFFF one a byte.
+    const QString mixedText = u"<a>é€😀x"_s + QString(2, QChar::ReplacementCharacter) + u"<À"_s +
+                              QString(11, QChar::ReplacementCharacter) + u"\ufeff</a>"_s;
+    QTest::newRow("long UTF-8, broken sequences and a U+FEFF inside")
+        << mixed.repeated(60) << QByteArray("text/xml") << mixedText.repeated(60);
+    QTest::newRow("long UTF-8 after a BOM")
+        << "\xef\xbb\xbf" + mixed.repeated(60) << QByteArray() << mixedText.repeated(60);
+    QTest::newRow("long UTF-8 cut off at the end")
+        << mixed.repeated(60) + "\xf0\x9f\x98" << QByteArray()
+        << mixedText.repeated(60) + QString(3, QChar::ReplacementCharacter);
+    QTest::newRow("long Latin-1 by the declaration")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+               QByteArray("\xe9\xff<a>").repeated(400)
+        << QByteArray("text/xml")
+        << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s + u"é\u00ff<a>"_s.repeated(400);
+    QTest::newRow("long UTF-16 by the charset, decoded whole")
+        << QByteArray("<\0a\0>\0", 6).repeated(400) + 'x'
+        << QByteArray("text/xml; charset=utf-16le") << u"<a>"_s.repeated(400) + u"\ufffd"_s;
+    QTest::newRow("long Shift_JIS, decoded whole")
+        << QByteArray("\x82\xa0").repeated(600) + "\x82" << QByteArray("text/xml;charset=Shift_JIS")
+        << u"あ"_s.repeated(600) + u"\ufffd"_s;
 }
+
+namespace {
+
+// body given to a ResponseDecoder in pieces whose ends follow edges (each the size of a piece).
+QString decodedInPieces(const QByteArray& body, const QByteArray& contentType,
+                        const QList<qsizetype>& sizes, qint64 expected)
+{
+    ResponseDecoder decoder(contentType, expected);
+    qsizetype at = 0;
+    for (const qsizetype size : sizes) {
+        const qsizetype piece = qMin(size, body.size() - at);
+        decoder.feed(QByteArrayView(body).sliced(at, piece));
+        at += piece;
+    }
+    decoder.feed(QByteArrayView(body).sliced(at));
+    return decoder.finish();
+}
+
+} // namespace
 
 void AdaptersTest::decodeResponse()
 {
@@ -106,6 +161,98 @@ void AdaptersTest::decodeResponse()
     QFETCH(QByteArray, contentType);
     QFETCH(QString, text);
     QCOMPARE(::decodeResponse(body, contentType), text);
+
+    // In pieces, wherever their edges fall, with the length known or not: the same text.
+    QCOMPARE(decodedInPieces(body, contentType, {}, 0), text);
+    QCOMPARE(decodedInPieces(body, contentType, QList<qsizetype>(body.size(), 1), body.size()),
+             text);
+    for (qsizetype edge = 0; edge <= qMin<qsizetype>(body.size(), 64); ++edge) {
+        QCOMPARE(decodedInPieces(body, contentType, {1024 + edge}, 0), text);
+        QCOMPARE(decodedInPieces(body, contentType, {edge, 1}, body.size()), text);
+    }
+    QRandomGenerator random(20261224);
+    for (int round = 0; round < 50; ++round) {
+        QList<qsizetype> sizes;
+        for (qsizetype at = 0; at < body.size();) {
+            sizes.append(1 + qsizetype(random.bounded(round % 2 == 0 ? 8 : 2000)));
+            at += sizes.back();
+        }
+        QCOMPARE(decodedInPieces(body, contentType, sizes, round % 3 == 0 ? 0 : body.size() / 2),
+                 text);
+    }
+}
+
+namespace {
+
+// text in the named charset, as ICU writes it; empty when ICU cannot write it there and read
+// it back.
+QByteArray encodedByIcu(const char* name, const QString& text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &error);
+    if (U_FAILURE(error)) {
+        return {};
+    }
+    QByteArray bytes(text.size() * 16 + 64, Qt::Uninitialized);
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()), source,
+                                           int32_t(text.size()), &error);
+    bytes.resize(U_SUCCESS(error) ? length : 0);
+    QString back(bytes.size() + 16, Qt::Uninitialized);
+    ucnv_resetToUnicode(converter);
+    const int32_t backLength =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(back.data()), int32_t(back.size()),
+                      bytes.constData(), int32_t(bytes.size()), &error);
+    ucnv_close(converter);
+    back.truncate(U_SUCCESS(error) ? backLength : 0);
+    return back == text ? bytes : QByteArray();
+}
+
+} // namespace
+
+// Every charset ICU knows, under each of its names, named by the Content-Type and by the XML
+// declaration: the body is read in it (or as UTF-8 where it cannot be), and a body cut off
+// anywhere is read too. (A stateful converter cloned by ICU 72 shared its parts with the clone,
+// and closing both crashed.)
+void AdaptersTest::decodeResponse_everyIcuCharset_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    const int32_t count = ucnv_countAvailable();
+    QVERIFY(count > 100);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = ucnv_getAvailableName(i);
+        UErrorCode error = U_ZERO_ERROR;
+        const uint16_t aliases = ucnv_countAliases(name, &error);
+        for (uint16_t a = 0; a < qMax<uint16_t>(aliases, 1); ++a) {
+            error = U_ZERO_ERROR;
+            const char* alias = aliases == 0 ? name : ucnv_getAlias(name, a, &error);
+            if (U_SUCCESS(error) && alias && *alias) {
+                QTest::addRow("%s", alias) << QByteArray(alias);
+            }
+        }
+    }
+}
+
+void AdaptersTest::decodeResponse_everyIcuCharset()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray header = "text/xml; charset=" + name;
+    const QString text = u"<a>1 é あ</a>"_s;
+    const QByteArray encoded = encodedByIcu(name.constData(), text);
+    if (!encoded.isEmpty()) {
+        QCOMPARE(::decodeResponse(encoded, header), text);
+    }
+    // Cut off anywhere, and plain ASCII: some text comes back, the same each time.
+    const QByteArray ascii = "<a>1</a>";
+    for (const QByteArray& body : {encoded.chopped(qMin<qsizetype>(encoded.size(), 1)),
+                                   encoded.first(encoded.size() / 2), ascii}) {
+        const QString decoded = ::decodeResponse(body, header);
+        QVERIFY(body.isEmpty() || !decoded.isEmpty());
+        QCOMPARE(::decodeResponse(body, header), decoded);
+    }
+    // The XML declaration names it when the header does not: the same text as by the header.
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"" + name + "\"?><a>1</a>";
+    QCOMPARE(::decodeResponse(declared, "text/xml"), ::decodeResponse(declared, header));
 }
 
 void AdaptersTest::charsetOf_data()

@@ -253,6 +253,24 @@ void ExchangeTest::post_refusedBeforeSending_data()
     laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_s;
     QTest::newRow("entities that expand a billion times")
         << u"/svc"_s << u"a"_s << laughs << FailureCode::RequestNotWellFormed << u"entity"_s;
+    const QString doctype =
+        u"<?xml version=\"1.0\"?><!-- c --><?pi x?><!DOCTYPE soap:Envelope><soap:Envelope>"_s;
+    QTest::newRow("a document type declaration and nesting deeper than 256")
+        << u"/svc"_s << u"a"_s
+        << doctype + u"<d>"_s.repeated(300) + u"</d>"_s.repeated(300) + u"</soap:Envelope>"_s
+        << FailureCode::RequestNotWellFormed
+        << u"has a document type declaration (<!DOCTYPE), so the XML parser's size limits apply "
+           "to it, and it passes one: nesting deeper than 256 elements (line 1, column "_s;
+    QTest::newRow("a document type declaration and a name of 60,000 characters")
+        << u"/svc"_s << u"a"_s
+        << doctype + u"<"_s + u"n"_s.repeated(60000) + u"/></soap:Envelope>"_s
+        << FailureCode::RequestNotWellFormed
+        << u"it passes one: a name of over 50,000 characters"_s;
+    QTest::newRow("a document type declaration and an attribute value of 11 MB")
+        << u"/svc"_s << u"a"_s
+        << doctype + u"<v a=\""_s + u"x"_s.repeated(11000000) + u"\"/></soap:Envelope>"_s
+        << FailureCode::RequestNotWellFormed
+        << u"it passes one: an attribute value of over 10,000,000 bytes"_s;
     QTest::newRow("line break in the SOAP action")
         << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << FailureCode::ControlCharacter
         << u"SOAPAction"_s;

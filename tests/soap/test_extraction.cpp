@@ -1,4 +1,7 @@
 #include <soap/field_search.h>
+#include <soap/response_decoding.h>
+#include <soap/response_reader.h>
+#include <soap/tag_scan.h>
 #include <soap/upper_case.h>
 #include <soap/xml_request_devi.h>
 
@@ -22,7 +25,66 @@ private Q_SLOTS:
     void findElementTexts_sameAsBuscarXML_data();
     void findElementTexts_sameAsBuscarXML();
     void findElementTexts_sameAsBuscarXMLOnRandomDocuments();
+    void findWantedTag_everyFinderAlike();
 };
+
+namespace {
+
+// The scan given xml a piece at a time (pieces of 1 to most units), each time the text so far.
+QStringList scannedInPieces(const QStringList& tags, const QString& xml, QRandomGenerator& random,
+                            int most)
+{
+    ElementScan scan(tags);
+    for (qsizetype at = 0; at < xml.size();) {
+        at = qMin(xml.size(), at + 1 + qsizetype(random.bounded(most)));
+        scan.advance(QStringView(xml).first(at));
+    }
+    QStringList texts;
+    for (const QStringView view : scan.views(xml)) {
+        texts.append(view.toString());
+    }
+    return texts;
+}
+
+// The response as bytes in random pieces through a ResponseReader: its text and result.
+std::pair<QString, QString> readInPieces(const QString& fields, const QByteArray& body,
+                                         QRandomGenerator& random, int most)
+{
+    ResponseReader reader(fields);
+    reader.startBody("text/xml; charset=utf-8", random.bounded(2) == 0 ? 0 : body.size());
+    for (qsizetype at = 0; at < body.size();) {
+        const qsizetype size = qMin(body.size() - at, 1 + qsizetype(random.bounded(most)));
+        reader.feed(QByteArrayView(body).sliced(at, size));
+        at += size;
+    }
+    QString text = reader.takeText();
+    return {text, reader.result()};
+}
+
+// findElementTexts, the scan in pieces and the reader in pieces all agree with buscarXML.
+void compareWithBuscarXML(const QStringList& tags, const QString& xml, QRandomGenerator& random)
+{
+    QStringList expected;
+    for (const QString& tag : tags) {
+        expected.append(XMLRequestDevi::buscarXML(tag, xml));
+    }
+    QCOMPARE(findElementTexts(tags, xml), expected);
+    for (const int most : {1, 3, 40}) {
+        QCOMPARE(scannedInPieces(tags, xml, random, most), expected);
+    }
+    // Long enough that the reader decodes and scans as the pieces come.
+    const QString longXml = xml + QString(1100, u' ');
+    const QByteArray body = longXml.toUtf8();
+    const QString text = QString::fromUtf8(body);
+    const QString fields = tags.join(u',');
+    for (const int most : {1, 7, 700}) {
+        const auto [readText, result] = readInPieces(fields, body, random, most);
+        QCOMPARE(readText, text);
+        QCOMPARE(result, XMLRequestDevi::resultOf(fields, text));
+    }
+}
+
+} // namespace
 
 void ExtractionTest::buscarXML_data()
 {
@@ -155,11 +217,8 @@ void ExtractionTest::findElementTexts_sameAsBuscarXML()
 {
     QFETCH(QStringList, tags);
     QFETCH(QString, xml);
-    QStringList expected;
-    for (const QString& tag : tags) {
-        expected.append(XMLRequestDevi::buscarXML(tag, xml));
-    }
-    QCOMPARE(findElementTexts(tags, xml), expected);
+    QRandomGenerator random(20261224);
+    compareWithBuscarXML(tags, xml, random);
 }
 
 void ExtractionTest::findElementTexts_sameAsBuscarXMLOnRandomDocuments()
@@ -183,11 +242,35 @@ void ExtractionTest::findElementTexts_sameAsBuscarXMLOnRandomDocuments()
         for (int i = 0; i < count; ++i) {
             chosen.append(tags[qsizetype(random.bounded(int(tags.size())))]);
         }
-        QStringList expected;
-        for (const QString& tag : chosen) {
-            expected.append(XMLRequestDevi::buscarXML(tag, xml));
+        compareWithBuscarXML(chosen, xml, random);
+    }
+}
+
+// Every way of finding the next wanted "<" that the processor has gives the same answers,
+// also where a "<" sits at the edge of a block or at the limit.
+void ExtractionTest::findWantedTag_everyFinderAlike()
+{
+    FirstUnits firsts;
+    firsts.add(u'A');
+    firsts.add(u'Ä');
+    firsts.add(u'I');
+    QRandomGenerator random(20261224);
+    const QStringList pieces{u"<"_s, u"a"_s, u"x"_s, u"/"_s, u"ä"_s, u"\u0131"_s, u"😀"_s, u"<A"_s};
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int length = int(random.bounded(80));
+        for (int i = 0; i < length; ++i) {
+            text += pieces[qsizetype(random.bounded(int(pieces.size())))];
         }
-        QCOMPARE(findElementTexts(chosen, xml), expected);
+        const qsizetype from = random.bounded(int(text.size()) + 1);
+        const qsizetype limit =
+            random.bounded(2) == 0 ? text.size() : qMax<qsizetype>(text.size() - 3, 0);
+        const qsizetype expected =
+            findWantedTagWith(TagFinder::OneByOne, text, from, limit, firsts);
+        for (const TagFinder finder : availableTagFinders()) {
+            QCOMPARE(findWantedTagWith(finder, text, from, limit, firsts), expected);
+        }
+        QCOMPARE(findWantedTag(text, from, limit, firsts), expected);
     }
 }
 

@@ -498,6 +498,25 @@ QList<HostileCase> answerCases(const HttpBounds& bounds)
          {},
          u"<v>1</v>\ufffd"_s,
          1},
+        {"compound text named by the charset, cut off after an escape",
+         replyWith(withLength("<v>1</v>\x1b", "text/xml; charset=x11-compound-text")),
+         u"v"_s,
+         bounds,
+         u"1"_s,
+         false,
+         {},
+         u"<v>1</v>\ufffd"_s,
+         1},
+        {"compound text named only by the XML declaration",
+         replyWith(
+             withLength("<?xml version=\"1.0\" encoding=\"COMPOUND_TEXT\"?><v>1</v>", "text/xml")),
+         u"v"_s,
+         bounds,
+         u"1"_s,
+         false,
+         {},
+         u"<?xml version=\"1.0\" encoding=\"COMPOUND_TEXT\"?><v>1</v>"_s,
+         1},
         {"a chunked trailer's Content-Type leaves the charset alone",
          replyWith(head("200 OK", "Content-Type: text/xml; charset=utf-8\r\nTrailer: "
                                   "Content-Type\r\nTransfer-Encoding: chunked\r\n") +
@@ -535,6 +554,14 @@ QList<HostileCase> userInputCases(const HttpBounds& bounds)
     const QString named = QString(request).replace(
         u"<id>string</id>"_s, u"<id>string</id><"_s + longName +
                                   u" a=\"1\"><![CDATA[c]]><!-- c --></"_s + longName + u'>');
+    // "<!DOCTYPE" that is no document type declaration: a value, a comment in the prolog.
+    const QString doctypeInValue = QString(bigText).replace(
+        u"<id>string</id>"_s, u"<id>string</id><h><![CDATA[<!DOCTYPE html><html></html>]]></h>"_s);
+    const QString doctypeInComment = QString(bigText).replace(
+        u"?>\r\n"_s, u"?>\r\n<!-- <!DOCTYPE a> --><?pi <!DOCTYPE b?>\r\n"_s);
+    // A real one, after a comment: libxml2's limits hold, and the text says which one passed.
+    const QString doctypeInProlog = QString(bigText).replace(
+        u"?>\r\n"_s, u"?>\r\n<!-- c -->\r\n<!DOCTYPE soap:Envelope>\r\n"_s);
     auto answering = replyWith(withLength(answer));
     // A request beyond libxml2's default limits: sent filled, answered and searched as any other.
     const auto sentWhole = [&](const char* name, const QString& xml) {
@@ -652,6 +679,25 @@ QList<HostileCase> userInputCases(const HttpBounds& bounds)
         sentWhole("nesting deeper than 256 is sent", deep),
         sentWhole("a text node over 10 MB is sent", bigText),
         sentWhole("a name of 60,000 characters is sent", named),
+        sentWhole("a CDATA value holding <!DOCTYPE and a text over 10 MB are sent", doctypeInValue),
+        sentWhole("a comment before the root holding <!DOCTYPE and a text over 10 MB are sent",
+                  doctypeInComment),
+        {"a document type declaration and a text over 10 MB name the limit",
+         answering,
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1001 - The XML Request has a document type declaration (<!DOCTYPE), so the XML "
+         "parser's size limits apply to it, and it passes one: a text of over 10,000,000 bytes "
+         "(line 5, column "_s,
+         true,
+         {},
+         unchanged,
+         0,
+         u"42"_s,
+         doctypeInProlog,
+         u"urn:test/GetValue"_s,
+         {},
+         QString(doctypeInProlog).replace(u"string"_s, u"42"_s)},
     };
     return cases;
 }

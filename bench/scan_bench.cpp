@@ -1,0 +1,253 @@
+// Finding in a text beside std::boyer_moore_horspool_searcher over the same UTF-16 units, and the
+// XML colouring's scan beside a memchr over the same bytes.
+
+#include "scan_bench.h"
+
+#include "bench_support.h"
+#include "sample_texts.h"
+#include "table_reporter.h"
+
+#include <textview/scan/match_count.h>
+#include <textview/scan/xml_colouring.h>
+
+#include <QElapsedTimer>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace Bench;
+
+namespace {
+
+// 256 MiB of UTF-16, a hundred times less in a smoke run.
+qsizetype mebi256Units()
+{
+    return (qsizetype(128) << 20) / (smoke() ? 100 : 1);
+}
+
+std::string mebi256Name()
+{
+    return smoke() ? "2.6 MiB" : "256 MiB";
+}
+
+// Texts are made on first use and kept for the rows after it.
+const QString& sample(const std::string& name, const std::function<QString()>& make)
+{
+    // One large text at a time.
+    static std::string madeName;
+    static std::unique_ptr<QString> made;
+    if (!made || madeName != name) {
+        made.reset();
+        made = std::make_unique<QString>(make());
+        madeName = name;
+    }
+    return *made;
+}
+
+const QString& oneLineWords()
+{
+    return sample("words", [] {
+        return SampleTexts::text(mebi256Units(), SampleTexts::Shape::OneLineWords);
+    });
+}
+
+// The words with one "Zebra" as their last word.
+const QString& wordsEndingInZebra()
+{
+    return sample("zebra", [] {
+        QString text = SampleTexts::text(mebi256Units(), SampleTexts::Shape::OneLineWords);
+        text.replace(text.size() - 6, 5, u"Zebra"_s);
+        return text;
+    });
+}
+
+struct Folded {
+    size_t operator()(char16_t c) const { return std::hash<char16_t>()(TextSearch::fold(c)); }
+};
+struct SameFolded {
+    bool operator()(char16_t a, char16_t b) const
+    {
+        return TextSearch::fold(a) == TextSearch::fold(b);
+    }
+};
+
+// Every match with the standard searcher, overlapping ones included, as ours counts.
+template <typename Searcher>
+qsizetype countWith(const QString& text, const Searcher& searcher, bool firstOnly)
+{
+    const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto* end = begin + text.size();
+    qsizetype count = 0;
+    for (const char16_t* at = begin; at < end; ++at) {
+        at = searcher(at, end).first;
+        if (at == end) {
+            break;
+        }
+        ++count;
+        if (firstOnly) {
+            break;
+        }
+    }
+    return count;
+}
+
+qsizetype baselineCount(const QString& text, const std::u16string& needle, bool matchCase,
+                        bool firstOnly)
+{
+    if (matchCase) {
+        return countWith(text, std::boyer_moore_horspool_searcher(needle.begin(), needle.end()),
+                         firstOnly);
+    }
+    return countWith(
+        text,
+        std::boyer_moore_horspool_searcher(needle.begin(), needle.end(), Folded(), SameFolded()),
+        firstOnly);
+}
+
+void registerPair(const std::string& figure, const std::string& goal,
+                  const std::function<void()>& ours, const std::function<void()>& baseline)
+{
+    TableReporter::describe(figure, goal);
+    for (const bool isOurs : {true, false}) {
+        const std::function<void()> body = isOurs ? ours : baseline;
+        benchmark::RegisterBenchmark((figure + (isOurs ? "/ours" : "/baseline")).c_str(),
+                                     [body](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             body();
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
+void registerFind()
+{
+    const std::string size = mebi256Name();
+    const std::string searcher = " (baseline: std::boyer_moore_horspool_searcher, ";
+    registerPair(
+        "find: the first match, the text's last word, " + size + " one line, case ignored" +
+            searcher + "case ignored)",
+        "<= 50 ms, <= 1.5 x baseline (ratio >= 0.67)",
+        [] {
+            const TextSearch search(u"zebra", Qt::CaseInsensitive);
+            benchmark::DoNotOptimize(search.indexIn(wordsEndingInZebra()));
+        },
+        [] {
+            benchmark::DoNotOptimize(baselineCount(wordsEndingInZebra(), u"zebra", false, true));
+        });
+    for (const bool matchCase : {false, true}) {
+        const std::string how = matchCase ? "case matters" : "case ignored";
+        registerPair(
+            "find: count every \"dolor\" in 1 MiB slices, " + size + " one line, " + how +
+                searcher + how + ")",
+            "<= 1.5 x baseline (ratio >= 0.67)",
+            [matchCase] {
+                const TextSearch search(u"dolor",
+                                        matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                const QString& text = oneLineWords();
+                MatchCount count;
+                count.restart(text.size());
+                while (!count.advance(text, search, qsizetype(1) << 20)) {
+                }
+                benchmark::DoNotOptimize(count.count());
+            },
+            [matchCase] {
+                benchmark::DoNotOptimize(baselineCount(oneLineWords(), u"dolor", matchCase, false));
+            });
+    }
+    // The count's memory beside what keeping every match's position would take.
+    const std::string memory = "find: memory for the count of every \"dolor\", " + size +
+                               " one line (baseline: 8 bytes a match)";
+    TableReporter::describe(memory, "bounded, << baseline");
+    benchmark::RegisterBenchmark((memory + "/ours").c_str(), [memory](benchmark::State& state) {
+        const QString& text = oneLineWords();
+        const TextSearch search(u"dolor", Qt::CaseInsensitive);
+        MatchCount count;
+        count.restart(text.size());
+        for (auto _ : state) {
+            while (!count.advance(text, search, qsizetype(1) << 20)) {
+            }
+        }
+        state.counters["MB"] = double(count.memoryBytes()) / 1048576.0;
+        state.counters[memory + "|baseline|MB"] = double(count.count()) * 8 / 1048576.0;
+    })->Iterations(1);
+}
+
+struct ScanText {
+    std::string name;
+    std::function<QString()> make;
+};
+
+void registerColouringScan()
+{
+    const qsizetype units = mebi256Units();
+    const std::vector<ScanText> texts{
+        {mebi256Name() + " one line of XML items",
+         [units] { return SampleTexts::text(units, SampleTexts::Shape::OneLineWords); }},
+        {sizeName(50) + " SOAP response", [] { return SampleTexts::soapResponse(megabytes(50)); }},
+        {sizeName(50) + " of \"<a\"", [] { return u"<a"_s.repeated(megabytes(50) / 2); }},
+        {mebi256Name() + " comment that never ends",
+         [units] {
+             return u"<!--"_s + SampleTexts::text(units, SampleTexts::Shape::OneLineWords);
+         }},
+        {mebi256Name() + " one line, no blank",
+         [units] { return SampleTexts::text(units, SampleTexts::Shape::OneLineBase64); }},
+    };
+    for (const ScanText& text : texts) {
+        const std::string name = text.name;
+        const auto make = text.make;
+        const std::string figure =
+            "xml colouring: the scan in 2 M-unit slices, " + name + " (baseline: memchr)";
+        const std::string checkpoints =
+            "xml colouring: checkpoints, " + name + " (baseline: 1 % of the text's UTF-16 size)";
+        TableReporter::describe(figure, ">= 1 GB/s of UTF-16");
+        TableReporter::describe(checkpoints, "<= baseline (ratio >= 1)");
+        benchmark::RegisterBenchmark(
+            (figure + "/ours").c_str(),
+            [name, make, checkpoints](benchmark::State& state) {
+                const QString& sampleText = sample(name, make);
+                XmlColouring colouring;
+                for (auto _ : state) {
+                    colouring.reset(sampleText.size());
+                    while (!colouring.scanSome(sampleText, qsizetype(2) << 20)) {
+                    }
+                }
+                const double bytes = double(sampleText.size()) * 2;
+                state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+                state.counters[checkpoints + "|ours|MB"] =
+                    double(colouring.memoryBytes()) / 1048576.0;
+                state.counters[checkpoints + "|baseline|MB"] = bytes / 100 / 1048576.0;
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(
+            (figure + "/baseline").c_str(),
+            [name, make](benchmark::State& state) {
+                const QString& sampleText = sample(name, make);
+                const size_t bytes = size_t(sampleText.size()) * 2;
+                for (auto _ : state) {
+                    benchmark::DoNotOptimize(std::memchr(sampleText.utf16(), 0x01, bytes));
+                }
+                state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
+} // namespace
+
+void registerScanBenchmarks()
+{
+    registerFind();
+    registerColouringScan();
+}

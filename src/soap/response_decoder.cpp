@@ -1,0 +1,184 @@
+#include "response_decoder.h"
+
+#include "response_decoding.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+// What decodeResponse looks at to choose the charset lies in the first kilobyte: the
+// byte-order mark and the XML declaration.
+constexpr qsizetype choosingBytes = 1024;
+
+// The charset decodeResponse takes for a name, when Qt reads it itself.
+std::optional<QStringConverter::Encoding> builtInEncoding(const QByteArray& name)
+{
+    return QStringConverter::encodingForName(name.constData());
+}
+
+// How many bytes a UTF-8 sequence takes that starts with lead (one for a byte that starts
+// none: it is an error on its own).
+qsizetype sequenceLength(uchar lead)
+{
+    if (lead >= 0xc2 && lead < 0xe0) {
+        return 2;
+    }
+    if (lead >= 0xe0 && lead < 0xf0) {
+        return 3;
+    }
+    if (lead >= 0xf0 && lead < 0xf5) {
+        return 4;
+    }
+    return 1;
+}
+
+} // namespace
+
+ResponseDecoder::ResponseDecoder(QByteArray contentType, qint64 expectedBytes)
+    : m_contentType(std::move(contentType)), m_expected(qMax<qint64>(expectedBytes, 0))
+{
+}
+
+qsizetype ResponseDecoder::wholeUtf8Prefix(QByteArrayView bytes)
+{
+    // Qt's decoder never takes an ASCII byte or a lead byte into the sequence before it, and
+    // an error consumes only the byte that starts it, so characters begin at every such
+    // byte. Only the last one can still be waiting for bytes.
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= qMin<qsizetype>(4, size); ++back) {
+        const auto unit = uchar(bytes[size - back]);
+        if (unit < 0x80) {
+            return size;
+        }
+        if (unit >= 0xc0) {
+            return back >= sequenceLength(unit) ? size : size - back;
+        }
+    }
+    return size; // continuation bytes only: the sequence they belong to has ended
+}
+
+void ResponseDecoder::decide()
+{
+    m_mode = Mode::Whole;
+    // As decodeResponse chooses: the byte-order mark, the Content-Type's charset, the XML
+    // declaration, UTF-8.
+    std::optional<QStringConverter::Encoding> encoding;
+    if (const auto bom = QStringConverter::encodingForData(m_pending)) {
+        encoding = bom;
+    } else if (const QByteArray charset = charsetOf(m_contentType); !charset.isEmpty()) {
+        encoding = builtInEncoding(charset);
+        if (!encoding) {
+            return; // ICU's charsets, and names no one knows, are left to decodeResponse
+        }
+    } else if (const QByteArray declared = xmlDeclarationEncoding(m_pending); !declared.isEmpty()) {
+        encoding = builtInEncoding(declared);
+        if (!encoding) {
+            return;
+        }
+    } else {
+        encoding = QStringConverter::Utf8;
+    }
+    if (*encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
+        return; // the UTF-16 and UTF-32 forms: decoded whole
+    }
+    m_encoding = *encoding;
+    m_mode = Mode::PieceByPiece;
+    m_text.resize(qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)) + 16);
+}
+
+void ResponseDecoder::decodePiece(QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        return;
+    }
+    // Each piece is decoded on its own, as if it were the whole body, which it may be: ending
+    // after a whole character, it gives what the whole body gives there. Only the first piece
+    // may start with a byte-order mark to skip.
+    const QStringConverter::Flags flags =
+        m_started ? QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom
+                  : QStringConverter::Flags(QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(m_encoding, flags);
+    const qsizetype room = decoder.requiredSpace(bytes.size());
+    if (m_written + room > m_text.size()) {
+        m_text.resize(qMax(m_written + room, m_text.size() + m_text.size() / 2));
+    }
+    QChar* const end = decoder.appendToBuffer(m_text.data() + m_written, bytes);
+    m_written = end - m_text.constData();
+    m_started = true;
+}
+
+void ResponseDecoder::feed(QByteArrayView bytes)
+{
+    if (m_mode == Mode::Undecided) {
+        if (m_pending.isEmpty() && m_expected > 0) {
+            m_pending.reserve(qsizetype(qMin<qint64>(m_expected, choosingBytes)));
+        }
+        m_pending.append(bytes);
+        if (m_pending.size() < choosingBytes) {
+            return;
+        }
+        decide();
+        if (m_mode == Mode::Whole) {
+            m_pending.reserve(qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)));
+            return;
+        }
+        const QByteArray first = std::exchange(m_pending, QByteArray());
+        decodeWhatEnds(first);
+        return;
+    }
+    if (m_mode == Mode::Whole) {
+        m_pending.append(bytes);
+        return;
+    }
+    decodeWhatEnds(bytes);
+}
+
+void ResponseDecoder::decodeWhatEnds(QByteArrayView bytes)
+{
+    if (m_encoding == QStringConverter::Latin1) {
+        decodePiece(bytes); // a character a byte
+        return;
+    }
+    if (!m_pending.isEmpty()) {
+        // A character cut off at the end of the last piece: its lead byte and what came of it.
+        // It ends when it is whole or at the first byte that cannot continue it.
+        const qsizetype length = sequenceLength(uchar(m_pending.front()));
+        qsizetype take = 0;
+        while (m_pending.size() + take < length && take < bytes.size() &&
+               (uchar(bytes[take]) & 0xc0) == 0x80) {
+            ++take;
+        }
+        m_pending.append(bytes.first(take));
+        bytes = bytes.sliced(take);
+        if (bytes.isEmpty() && m_pending.size() < length) {
+            return; // still cut off
+        }
+        decodePiece(m_pending);
+        m_pending.clear();
+    }
+    const qsizetype whole = wholeUtf8Prefix(bytes);
+    decodePiece(bytes.first(whole));
+    m_pending = bytes.sliced(whole).toByteArray();
+}
+
+QString ResponseDecoder::finish()
+{
+    if (m_mode == Mode::Undecided) {
+        decide();
+    }
+    if (m_mode == Mode::Whole) {
+        QString text = decodeResponse(m_pending, m_contentType);
+        m_pending = QByteArray();
+        return text;
+    }
+    decodePiece(m_pending);
+    m_pending = QByteArray();
+    m_text.truncate(m_written);
+    // Far fewer characters than bytes (text in another script than Latin): give back the room.
+    if (m_text.capacity() - m_text.size() > m_text.size() / 8 + 64) {
+        m_text.squeeze();
+    }
+    m_written = 0;
+    return std::move(m_text);
+}

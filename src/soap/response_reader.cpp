@@ -1,0 +1,49 @@
+#include "response_reader.h"
+
+#include "xml_request_devi.h"
+
+ResponseReader::ResponseReader(const QString& fields)
+    : m_fields(fields), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
+{
+    startBody({});
+}
+
+ResponseReader::~ResponseReader() = default;
+
+void ResponseReader::startBody(const QByteArray& contentType, qint64 expectedBytes)
+{
+    m_decoder.emplace(contentType, expectedBytes);
+    m_scan = m_tags.isEmpty() ? nullptr : std::make_unique<ElementScan>(m_tags);
+    m_text.clear();
+    m_taken = false;
+}
+
+void ResponseReader::feed(QByteArrayView bytes)
+{
+    m_decoder->feed(bytes);
+    if (m_scan) {
+        m_scan->advance(m_decoder->textSoFar());
+    }
+}
+
+QString ResponseReader::takeText()
+{
+    m_text = m_decoder->finish();
+    m_taken = true;
+    return m_text;
+}
+
+QString ResponseReader::result()
+{
+    if (!m_taken) {
+        takeText();
+    }
+    // As XMLRequestDevi::resultOf: the joined fields, or when that is empty the fallback cut.
+    if (m_scan) {
+        QString joined = m_scan->joined(m_text);
+        if (!joined.isEmpty()) {
+            return joined;
+        }
+    }
+    return XMLRequestDevi::fallbackCut(m_text);
+}

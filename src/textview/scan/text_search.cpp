@@ -1,0 +1,188 @@
+#include "text_search.h"
+
+#include <QChar>
+
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Folding by table: a search folds every unit it compares.
+const std::vector<char16_t>& foldTable()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> folds(0x10000);
+        for (char32_t unit = 0; unit < 0x10000; ++unit) {
+            const auto c = char16_t(unit);
+            folds[unit] = QChar::isSurrogate(c) ? c : char16_t(QChar::toCaseFolded(c));
+        }
+        return folds;
+    }();
+    return table;
+}
+
+} // namespace
+
+char16_t TextSearch::fold(char16_t unit)
+{
+    return foldTable()[unit];
+}
+
+TextSearch::TextSearch(QStringView needle, Qt::CaseSensitivity sensitivity)
+    : m_needle(needle.toString()), m_sensitivity(sensitivity)
+{
+    if (m_needle.isEmpty()) {
+        return;
+    }
+    if (sensitivity == Qt::CaseInsensitive) {
+        for (QChar& c : m_needle) {
+            c = QChar(fold(c.unicode()));
+        }
+    }
+    m_first = unitsLike(m_needle.front().unicode());
+    m_last = unitsLike(m_needle.back().unicode());
+}
+
+TextSearch::Units TextSearch::unitsLike(char16_t unit) const
+{
+    Units units;
+    units.folded = unit;
+    if (m_sensitivity == Qt::CaseSensitive) {
+        units.any.fill(unit);
+        units.count = 1;
+        return units;
+    }
+    const std::vector<char16_t>& folds = foldTable();
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (folds[u] == unit) {
+            if (units.count < 4) {
+                units.any[size_t(units.count)] = char16_t(u);
+            }
+            ++units.count;
+        }
+    }
+    for (int k = std::min(units.count, 4); k < 4; ++k) {
+        units.any[size_t(k)] = units.any[0];
+    }
+    return units;
+}
+
+bool TextSearch::sameFrom(const char16_t* at, qsizetype first, qsizetype end) const
+{
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_needle.constData());
+    if (m_sensitivity == Qt::CaseSensitive) {
+        return std::memcmp(at + first, needle + first, size_t(end - first) * 2) == 0;
+    }
+    const char16_t* folds = foldTable().data();
+    for (qsizetype k = first; k < end; ++k) {
+        if (folds[at[k]] != needle[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TextSearch::matchesAt(QStringView text, qsizetype position) const
+{
+    return !isEmpty() && position >= 0 && position + length() <= text.size() &&
+           sameFrom(reinterpret_cast<const char16_t*>(text.utf16()) + position, 0, length());
+}
+
+// Calls onMatch(position) for each match starting in [from, to) until it returns false; gives
+// the position it stopped at, or -1.
+template <typename OnMatch>
+qsizetype TextSearch::scan(QStringView text, qsizetype from, qsizetype to, OnMatch&& onMatch) const
+{
+    const qsizetype n = length();
+    to = std::min(to, text.size() - n + 1);
+    if (n == 0 || from >= to) {
+        return -1;
+    }
+    from = std::max<qsizetype>(from, 0);
+    const char16_t* base = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype lastOffset = n - 1;
+    // The whole needle but its first and last units, which the filter has compared already
+    // (unless it compared by folding one at a time).
+    const auto verify = [&](qsizetype i) { return n <= 2 || sameFrom(base + i, 1, lastOffset); };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    if (m_first.count <= 4 && m_last.count <= 4) {
+        const auto set = [](const Units& units, size_t k) {
+            return _mm_set1_epi16(short(units.any[k]));
+        };
+        const __m128i f0 = set(m_first, 0), f1 = set(m_first, 1), f2 = set(m_first, 2),
+                      f3 = set(m_first, 3);
+        const __m128i l0 = set(m_last, 0), l1 = set(m_last, 1), l2 = set(m_last, 2),
+                      l3 = set(m_last, 3);
+        const auto anyOf = [](__m128i units, __m128i a, __m128i b, __m128i c, __m128i d) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
+                                _mm_or_si128(_mm_cmpeq_epi16(units, c), _mm_cmpeq_epi16(units, d)));
+        };
+        for (; to - i >= 8; i += 8) {
+            const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i lasts =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + lastOffset));
+            const __m128i both =
+                _mm_and_si128(anyOf(firsts, f0, f1, f2, f3), anyOf(lasts, l0, l1, l2, l3));
+            auto mask = unsigned(_mm_movemask_epi8(both)) & 0x5555U;
+            while (mask != 0) {
+                const qsizetype at = i + __builtin_ctz(mask) / 2;
+                mask &= mask - 1;
+                if (verify(at) && !onMatch(at)) {
+                    return at;
+                }
+            }
+        }
+    }
+#endif
+    const char16_t* folds = foldTable().data();
+    const bool folding = m_sensitivity == Qt::CaseInsensitive;
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_needle.constData());
+    for (; i < to; ++i) {
+        const char16_t first = folding ? folds[base[i]] : base[i];
+        const char16_t last = folding ? folds[base[i + lastOffset]] : base[i + lastOffset];
+        if (first == needle[0] && last == needle[lastOffset] && verify(i) && !onMatch(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype TextSearch::indexIn(QStringView text, qsizetype from, qsizetype to) const
+{
+    return scan(text, from, to, [](qsizetype) { return false; });
+}
+
+qsizetype TextSearch::lastIndexIn(QStringView text, qsizetype before) const
+{
+    // Windows that grow backwards from `before`, each searched forwards for its last match.
+    qsizetype window = 4096;
+    for (qsizetype end = std::min(before, text.size()); end > 0;
+         window = std::min<qsizetype>(window * 2, qsizetype(1) << 20)) {
+        const qsizetype start = std::max<qsizetype>(0, end - window);
+        qsizetype last = -1;
+        scan(text, start, end, [&last](qsizetype at) {
+            last = at;
+            return true;
+        });
+        if (last >= 0) {
+            return last;
+        }
+        end = start;
+    }
+    return -1;
+}
+
+qsizetype TextSearch::countIn(QStringView text, qsizetype from, qsizetype to) const
+{
+    qsizetype count = 0;
+    scan(text, from, to, [&count](qsizetype) {
+        ++count;
+        return true;
+    });
+    return count;
+}

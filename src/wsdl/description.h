@@ -1,0 +1,183 @@
+#pragma once
+
+#include "string_pool.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// The parts of a schema that shape a sample, as a compact tree of nodes.
+enum class SchemaKind : std::uint8_t {
+    Element,
+    Attribute,
+    ComplexType,
+    SimpleType,
+    Sequence, // also all: both in order
+    Choice,
+    Group,
+    AttributeGroup,
+    Extension,
+    Restriction,
+    SimpleContent,
+    ComplexContent,
+};
+
+enum class Form : std::uint8_t { Unset, Qualified, Unqualified };
+
+struct SchemaNode {
+    SchemaKind kind = SchemaKind::Element;
+    Form form = Form::Unset;
+    bool global = false;     // a child of xsd:schema
+    bool required = false;   // attribute use="required"
+    bool prohibited = false; // maxOccurs="0" or use="prohibited"
+    int name = 0;
+    QualifiedName ref;  // ref=
+    QualifiedName type; // type=, or base= of an extension or restriction
+    int schema = 0;     // index into Description::schemas
+    int firstChild = -1;
+    int nextSibling = -1;
+};
+
+struct SchemaInfo {
+    int targetNamespace = 0;
+    bool elementsQualified = false;
+    bool attributesQualified = false;
+};
+
+// What a global name refers to: the schemas' symbol spaces and the WSDL's.
+enum class Symbol : std::uint8_t {
+    Element,
+    Type,
+    Attribute,
+    Group,
+    AttributeGroup,
+    Message,
+    PortType,
+    Binding,
+};
+
+struct SymbolKey {
+    Symbol symbol;
+    QualifiedName name;
+    bool operator==(const SymbolKey&) const = default;
+};
+
+struct SymbolKeyHash {
+    std::size_t operator()(const SymbolKey& key) const
+    {
+        return std::hash<std::uint64_t>{}((std::uint64_t(std::uint32_t(key.name.ns)) << 35) ^
+                                          (std::uint64_t(std::uint32_t(key.name.local)) << 3) ^
+                                          std::uint64_t(key.symbol));
+    }
+};
+
+struct MessagePart {
+    int name = 0;
+    QualifiedName element;
+    QualifiedName type;
+};
+
+struct Message {
+    QualifiedName name;
+    std::vector<MessagePart> parts;
+};
+
+struct AbstractOperation {
+    int name = 0;
+    int inputName = 0;
+    QualifiedName input;
+    QualifiedName output;
+};
+
+struct PortType {
+    QualifiedName name;
+    std::vector<AbstractOperation> operations;
+};
+
+enum class SoapVersion : std::uint8_t { None, Soap11, Soap12 };
+
+struct HeaderPart {
+    QualifiedName message;
+    int part = 0;
+    bool encoded = false;
+};
+
+struct BodyUse {
+    bool encoded = false;
+    bool partsGiven = false;
+    std::vector<int> parts; // the parts= list
+    int ns = 0;             // namespace= (rpc's wrapper)
+    std::vector<HeaderPart> headers;
+};
+
+struct BindingOperation {
+    int name = 0;
+    int inputName = 0;
+    bool hasSoapAction = false;
+    int soapAction = 0;
+    int style = 0; // "rpc", "document" or none (0): the binding's
+    BodyUse input;
+    BodyUse output;
+};
+
+struct Binding {
+    QualifiedName name;
+    QualifiedName type;
+    SoapVersion version = SoapVersion::None;
+    int style = 0;
+    std::vector<BindingOperation> operations;
+};
+
+struct Port {
+    int name = 0;
+    QualifiedName binding;
+    SoapVersion addressVersion = SoapVersion::None;
+    int location = 0;
+    int document = 0; // the document naming the port, for a relative location
+};
+
+struct Service {
+    QualifiedName name;
+    std::vector<Port> ports;
+};
+
+// One operation as the window lists it.
+struct ListedOperation {
+    QString text;       // name, and " (port)" when there are several SOAP 1.1 ports
+    QString address;    // the port's location, resolved against its document's URL
+    QString soapAction; // in double quotes, as the header carries it
+    int binding = 0;
+    int operation = 0; // index into the binding's operations
+    int portType = -1;
+    int abstractOperation = -1;
+};
+
+// A read description: every document's model in one place, with one lookup table of the
+// schemas' global names.
+struct Description {
+    StringPool strings;
+    std::vector<SchemaNode> nodes;
+    std::vector<SchemaInfo> schemas;
+    std::unordered_map<SymbolKey, int, SymbolKeyHash> symbols;
+    std::vector<Message> messages;
+    std::vector<PortType> portTypes;
+    std::vector<Binding> bindings;
+    std::vector<Service> services;
+    // The first prefix the documents bind to each namespace.
+    std::unordered_map<int, int> prefixes;
+    QList<QString> documentUrls;
+
+    QList<ListedOperation> operations;
+    int soap11Ports = 0;
+
+    int lookup(Symbol symbol, QualifiedName name) const
+    {
+        const auto found = symbols.find({symbol, name});
+        return found == symbols.end() ? -1 : found->second;
+    }
+    // "{namespace}local", or "local" without one.
+    QString nameText(QualifiedName name) const;
+};

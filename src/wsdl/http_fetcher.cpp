@@ -1,0 +1,6 @@
+#include "http_fetcher.h"
+
+std::unique_ptr<DocumentFetcher> makeHttpFetcher(const HttpBounds&)
+{
+    return {};
+}

@@ -1,0 +1,258 @@
+#include "wsdl_fixtures.h"
+
+#include <main_window/frm_main.h>
+#include <windowing/text_area.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <wsdl_window/frm_read_wsdl.h>
+
+using namespace WsdlFixtures;
+
+// The window "Read WSDL" and what "Use" does to the main window, with descriptions in local
+// files.
+class ReadWsdlWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void address_data();
+    void address();
+    void controls_haveTheirNames();
+    void read_listsAndShowsTheSample();
+    void read_failure_showsTheErrorText_data();
+    void read_failure_showsTheErrorText();
+    void escape_closesWhenIdle();
+    void use_fillsTheMainWindow();
+    void use_byReturnOnAnItem();
+
+private:
+    QString write(const QString& name, const QString& text);
+    template <typename T> static T* control(QWidget* window, const QString& name)
+    {
+        auto* found = window->findChild<T*>(name);
+        Q_ASSERT(found != nullptr);
+        return found;
+    }
+    static frmReadWsdl* openWindow();
+
+    QTemporaryDir m_dir;
+    QString m_wsdl;
+};
+
+namespace {
+
+const QString types =
+    u"<xsd:element name=\"Add\"><xsd:complexType><xsd:sequence>"
+    "<xsd:element name=\"a\" type=\"tns:Number\"/><xsd:element name=\"b\" type=\"tns:Number\"/>"
+    "</xsd:sequence></xsd:complexType></xsd:element>"
+    "<xsd:element name=\"AddResponse\"><xsd:complexType><xsd:sequence>"
+    "<xsd:element name=\"AddResult\" type=\"xsd:int\"/>"
+    "</xsd:sequence></xsd:complexType></xsd:element>"_s;
+
+} // namespace
+
+QString ReadWsdlWindowTest::write(const QString& name, const QString& text)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void ReadWsdlWindowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Operation op;
+    op.name = u"Add"_s;
+    op.inputParts = u"<part name=\"parameters\" element=\"tns:Add\"/>"_s;
+    op.outputParts = u"<part name=\"parameters\" element=\"tns:AddResponse\"/>"_s;
+    op.action = u" soapAction=\"http://tempuri.org/Add\""_s;
+    // The number type in a file beside the WSDL, included by its schema.
+    m_wsdl = write(u"service.wsdl"_s,
+                   definitions(schema(u"<xsd:include schemaLocation=\"number.xsd\"/>"_s + types) +
+                               service(op, u"http://127.0.0.1:1/svc"_s)));
+    write(u"number.xsd"_s, u"<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                           "<xsd:simpleType name=\"Number\"><xsd:restriction base=\"xsd:int\"/>"
+                           "</xsd:simpleType></xsd:schema>"_s);
+}
+
+void ReadWsdlWindowTest::cleanup()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        window->close();
+    }
+}
+
+frmReadWsdl* ReadWsdlWindowTest::openWindow()
+{
+    auto* window = new frmReadWsdl({}, {});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+void ReadWsdlWindowTest::address_data()
+{
+    QTest::addColumn<QString>("urlWs");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("http: ?wsdl appended") << u"http://h/svc.asmx"_s << u"http://h/svc.asmx?wsdl"_s;
+    QTest::newRow("https, any case") << u"HTTPS://h/svc"_s << u"HTTPS://h/svc?wsdl"_s;
+    QTest::newRow("a query already: as it stands")
+        << u"http://h/svc?x=1"_s << u"http://h/svc?x=1"_s;
+    QTest::newRow("the instruction text: empty") << u"THE WEB SERVICE ADDRESS"_s << QString();
+    QTest::newRow("a path: as it stands") << u"/srv/a.wsdl"_s << u"/srv/a.wsdl"_s;
+}
+
+void ReadWsdlWindowTest::address()
+{
+    QFETCH(QString, urlWs);
+    QFETCH(QString, address);
+    QCOMPARE(frmReadWsdl::addressFor(urlWs, u"THE WEB SERVICE ADDRESS"_s), address);
+}
+
+void ReadWsdlWindowTest::controls_haveTheirNames()
+{
+    frmReadWsdl* window = openWindow();
+    QCOMPARE(window->windowTitle(), u"Read WSDL"_s);
+    const auto name = [&](const QString& control) {
+        QWidget* widget = window->findChild<QWidget*>(control);
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(u"txtAddress"_s), u"WSDL address"_s);
+    QCOMPARE(name(u"cmdRead"_s), u"Read"_s);
+    QCOMPARE(name(u"lstOperations"_s), u"Operations"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(u"lstOperations"_s))
+                 ->role(),
+             QAccessible::List);
+    QCOMPARE(name(u"txtSample"_s), u"Sample request"_s);
+    QCOMPARE(name(u"cmdUse"_s), u"Use"_s);
+    QCOMPARE(name(u"cmdClose"_s), u"Close"_s);
+    QCOMPARE(control<QLabel>(window, u"lblStatus"_s)->accessibleDescription(), u"Status"_s);
+    QVERIFY(control<QPlainTextEdit>(window, u"txtSample"_s)->isReadOnly());
+    QVERIFY(!control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+}
+
+void ReadWsdlWindowTest::read_listsAndShowsTheSample()
+{
+    frmReadWsdl* window = openWindow();
+    auto* status = control<QLabel>(window, u"lblStatus"_s);
+    control<QLineEdit>(window, u"txtAddress"_s)->setText(m_wsdl);
+    QTest::keyClick(control<QLineEdit>(window, u"txtAddress"_s), Qt::Key_Return);
+    QCOMPARE(status->text(), u"Reading..."_s);
+    QTRY_COMPARE(status->text(), u"1 operations"_s);
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), u"Add"_s);
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+    QCOMPARE(outline(control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText()),
+             u"{urn:t}Add\n  {urn:t}a=string\n  {urn:t}b=string\n"_s);
+}
+
+void ReadWsdlWindowTest::read_failure_showsTheErrorText_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no file") << u"missing.wsdl"_s << u"Error: 1106 - file://"_s;
+    QTest::newRow("not XML") << u"not-xml.wsdl"_s << u"Error: 1103 - file://"_s;
+    QTest::newRow("empty") << QString() << u"Error: 1106 - No WSDL address is given"_s;
+}
+
+void ReadWsdlWindowTest::read_failure_showsTheErrorText()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    write(u"not-xml.wsdl"_s,
+          u"<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"><a></definitions>"_s);
+    frmReadWsdl* window = openWindow();
+    control<QLineEdit>(window, u"txtAddress"_s)
+        ->setText(address.isEmpty() ? address : m_dir.filePath(address));
+    control<QPushButton>(window, u"cmdRead"_s)->click();
+    auto* status = control<QLabel>(window, u"lblStatus"_s);
+    QTRY_VERIFY2(status->text().startsWith(error), qPrintable(status->text()));
+    QCOMPARE(control<QListWidget>(window, u"lstOperations"_s)->count(), 0);
+    QVERIFY(!control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+}
+
+void ReadWsdlWindowTest::escape_closesWhenIdle()
+{
+    QPointer<frmReadWsdl> window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QTest::keyClick(control<QLineEdit>(window, u"txtAddress"_s), Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+}
+
+void ReadWsdlWindowTest::use_fillsTheMainWindow()
+{
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    auto* url = control<QLineEdit>(&main, u"txtUrl"_s);
+    url->setText(m_wsdl);
+    auto* request = control<TextArea>(&main, u"txtXmlSoap"_s);
+    request->setText(u"before"_s);
+    auto* inputValues = control<QLineEdit>(&main, u"txtCriterios"_s);
+    const QString values = inputValues->text();
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> window = main.findChild<frmReadWsdl*>();
+    if (window.isNull()) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<frmReadWsdl*>(top)) {
+                window = found;
+            }
+        }
+    }
+    QVERIFY(!window.isNull());
+    QCOMPARE(control<QLineEdit>(window, u"txtAddress"_s)->text(), m_wsdl);
+    control<QPushButton>(window, u"cmdRead"_s)->click();
+    QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+    const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
+    control<QPushButton>(window, u"cmdUse"_s)->click();
+    QTRY_VERIFY(window.isNull() || !window->isVisible());
+
+    QCOMPARE(url->text(), u"http://127.0.0.1:1/svc"_s);
+    QCOMPARE(control<QLineEdit>(&main, u"txtSoapAction"_s)->text(),
+             u"\"http://tempuri.org/Add\""_s);
+    QCOMPARE(QString(request->text()).remove(u'\r'), sample); // the sample box shows LF only
+    QVERIFY(control<QCheckBox>(&main, u"chkString"_s)->isChecked());
+    QCOMPARE(control<QLineEdit>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
+    QCOMPARE(inputValues->text(), values);
+    QTRY_COMPARE(QApplication::focusWidget(), inputValues);
+    // One undo step brings back what the box held.
+    request->undo();
+    QCOMPARE(request->text(), u"before"_s);
+}
+
+void ReadWsdlWindowTest::use_byReturnOnAnItem()
+{
+    frmReadWsdl* window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QList<OperationSample> used;
+    connect(window, &frmReadWsdl::used, this,
+            [&used](const OperationSample& sample) { used.append(sample); });
+    control<QLineEdit>(window, u"txtAddress"_s)->setText(m_wsdl);
+    window->read();
+    QTRY_COMPARE(control<QListWidget>(window, u"lstOperations"_s)->count(), 1);
+    QTest::keyClick(control<QListWidget>(window, u"lstOperations"_s), Qt::Key_Return);
+    QCOMPARE(used.size(), 1);
+    QCOMPARE(used.first().fields, u"tns:AddResult"_s);
+}
+
+QTEST_MAIN(ReadWsdlWindowTest)
+#include "test_read_wsdl_window.moc"

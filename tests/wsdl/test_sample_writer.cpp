@@ -1,0 +1,398 @@
+#include "wsdl_fixtures.h"
+
+#include <main_window/request/request_path.h>
+
+#include <QTest>
+
+#include <wsdl/sample_writer.h>
+
+using namespace WsdlFixtures;
+
+// The sample request of an operation, judged on its parsed XML: names, namespaces, order and
+// placeholders; with what else "Use" fills in.
+class SampleWriterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sample_data();
+    void sample();
+    void listing_data();
+    void listing();
+    void failure_data();
+    void failure();
+};
+
+namespace {
+
+const QString root = u"http://h/dir/root.wsdl"_s;
+
+using Documents = QMap<QString, QString>;
+
+Documents one(const QString& wsdl)
+{
+    return {{root, wsdl}};
+}
+
+Documents documentLiteral(const QString& types, const QString& in, const QString& out,
+                          const QString& schemaAttributes = u" elementFormDefault=\"qualified\""_s)
+{
+    Operation op;
+    op.inputParts = in;
+    op.outputParts = out;
+    return one(definitions(schema(types, schemaAttributes) + service(op)));
+}
+
+Documents rpc(const QString& types, const QString& in, const QString& out, const QString& use)
+{
+    Operation op;
+    op.style = u"rpc"_s;
+    op.use = use;
+    op.inputParts = in;
+    op.outputParts = out;
+    op.bodyExtra = u" namespace=\"urn:rpc\""_s;
+    return one(definitions(schema(types) + service(op)));
+}
+
+const QString wrappedTypes =
+    u"<xsd:element name=\"Op\"><xsd:complexType><xsd:sequence>"
+    "<xsd:element name=\"a\" type=\"xsd:int\"/><xsd:element name=\"b\" type=\"xsd:int\"/>"
+    "</xsd:sequence></xsd:complexType></xsd:element>"
+    "<xsd:element name=\"OpResponse\"><xsd:complexType><xsd:sequence>"
+    "<xsd:element name=\"OpResult\" type=\"xsd:int\"/>"
+    "</xsd:sequence></xsd:complexType></xsd:element>"_s;
+const QString wrappedIn = u"<part name=\"parameters\" element=\"tns:Op\"/>"_s;
+const QString wrappedOut = u"<part name=\"parameters\" element=\"tns:OpResponse\"/>"_s;
+
+// A type Op of the given content, with the element Op of that type as the input.
+Documents typed(const QString& content, const QString& more = {},
+                const QString& schemaAttributes = u" elementFormDefault=\"qualified\""_s)
+{
+    return documentLiteral(
+        u"<xsd:element name=\"Op\" type=\"tns:T\"/><xsd:complexType name=\"T\">"_s + content +
+            u"</xsd:complexType>"_s + more,
+        u"<part name=\"p\" element=\"tns:Op\"/>"_s, {}, schemaAttributes);
+}
+
+} // namespace
+
+void SampleWriterTest::sample_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("stringInputs");
+    QTest::addColumn<QString>("fields");
+
+    QTest::newRow("document/literal wrapped")
+        << documentLiteral(wrappedTypes, wrappedIn, wrappedOut)
+        << u"{urn:t}Op\n  {urn:t}a=string\n  {urn:t}b=string\n"_s << true << u"tns:OpResult"_s;
+    QTest::newRow("document/literal bare: one element per part")
+        << documentLiteral(
+               u"<xsd:element name=\"x\" type=\"xsd:string\"/>"
+               "<xsd:element name=\"y\" type=\"xsd:int\"/>"_s,
+               u"<part name=\"p1\" element=\"tns:x\"/><part name=\"p2\" element=\"tns:y\"/>"_s,
+               u"<part name=\"r\" element=\"tns:y\"/>"_s)
+        << u"{urn:t}x=string\n{urn:t}y=string\n"_s << true << u"tns:y"_s;
+    QTest::newRow("rpc/literal: the wrapper in the body's namespace, parts unqualified")
+        << rpc({}, u"<part name=\"a\" type=\"xsd:int\"/><part name=\"b\" type=\"xsd:string\"/>"_s,
+               u"<part name=\"sum\" type=\"xsd:int\"/>"_s, u"literal"_s)
+        << u"{urn:rpc}Op\n  {}a=string\n  {}b=string\n"_s << true << u"sum"_s;
+    QTest::newRow("rpc/encoded: encodingStyle, an array of one item")
+        << rpc(u"<xsd:complexType name=\"List\"><xsd:complexContent>"
+               "<xsd:restriction base=\"soapenc:Array\">"
+               "<xsd:attribute ref=\"soapenc:arrayType\" wsdl:arrayType=\"xsd:int[]\"/>"
+               "</xsd:restriction></xsd:complexContent></xsd:complexType>"_s,
+               u"<part name=\"a\" type=\"xsd:int\"/><part name=\"list\" type=\"tns:List\"/>"_s,
+               u"<part name=\"sum\" type=\"xsd:int\"/>"_s, u"encoded"_s)
+        << u"{urn:rpc}Op @{http://schemas.xmlsoap.org/soap/envelope/}encodingStyle="
+           "http://schemas.xmlsoap.org/soap/encoding/\n  {}a=string\n  {}list\n    {}item=string\n"_s
+        << true << u"sum"_s;
+    {
+        Operation op;
+        op.inputParts = wrappedIn;
+        op.outputParts = wrappedOut;
+        op.inputExtra = u"<soap:header message=\"tns:Auth\" part=\"auth\" use=\"literal\"/>"_s;
+        QTest::newRow("soap:header parts go into soap:Header")
+            << one(definitions(
+                   schema(wrappedTypes +
+                          u"<xsd:element name=\"Auth\"><xsd:complexType><xsd:sequence>"
+                          "<xsd:element name=\"user\" type=\"xsd:string\"/>"
+                          "</xsd:sequence></xsd:complexType></xsd:element>"_s) +
+                   u"<message name=\"Auth\"><part name=\"auth\" element=\"tns:Auth\"/></message>"_s +
+                   service(op)))
+            << u"Header:\n{urn:t}Auth\n  {urn:t}user=string\n{urn:t}Op\n  {urn:t}a=string\n  "
+               "{urn:t}b=string\n"_s
+            << true << u"tns:OpResult"_s;
+    }
+    {
+        Operation op;
+        op.inputParts = u"<part name=\"p\" element=\"x:In\"/>"_s;
+        op.outputParts = u"<part name=\"p\" element=\"x:Out\"/>"_s;
+        Documents documents;
+        documents.insert(
+            root, definitions(u"<import namespace=\"urn:t\" location=\"sub/messages.wsdl\"/>"_s +
+                                  service(op).section(u"<portType"_s, -1, -1,
+                                                      QString::SectionIncludeLeadingSep),
+                              u" xmlns:x=\"urn:x\""_s));
+        documents.insert(
+            u"http://h/dir/sub/messages.wsdl"_s,
+            definitions(u"<types><xsd:schema targetNamespace=\"urn:t\">"
+                        "<xsd:import namespace=\"urn:x\" schemaLocation=\"../types/x.xsd\"/>"
+                        "</xsd:schema></types>"_s +
+                            service(op).section(u"<portType"_s, 0, 0),
+                        u" xmlns:x=\"urn:x\""_s));
+        documents.insert(
+            u"http://h/dir/types/x.xsd"_s,
+            u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:x=\"urn:x\" "
+            "targetNamespace=\"urn:x\" elementFormDefault=\"qualified\">"
+            "<xs:include schemaLocation=\"common.xsd\"/>"
+            "<xs:element name=\"In\"><xs:complexType><xs:sequence>"
+            "<xs:element name=\"v\" type=\"x:Code\"/></xs:sequence></xs:complexType>"
+            "</xs:element></xs:schema>"_s);
+        documents.insert(
+            u"http://h/dir/types/common.xsd"_s,
+            u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "elementFormDefault=\"qualified\">"
+            "<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:int\"/></xs:simpleType>"
+            "<xs:element name=\"Out\" type=\"xs:int\"/></xs:schema>"_s);
+        QTest::newRow("imports over three documents, each relative to its own, and an include")
+            << documents << u"{urn:x}In\n  {urn:x}v=string\n"_s << true << u"x:Out"_s;
+    }
+    const QString forms =
+        u"<xsd:sequence><xsd:element name=\"a\" type=\"xsd:int\"/>"
+        "<xsd:element name=\"b\" type=\"xsd:int\" form=\"unqualified\"/>"
+        "<xsd:element name=\"c\" type=\"xsd:int\" form=\"qualified\"/></xsd:sequence>"_s;
+    QTest::newRow("elementFormDefault qualified, a form override")
+        << typed(forms) << u"{urn:t}Op\n  {urn:t}a=string\n  {}b=string\n  {urn:t}c=string\n"_s
+        << true << QString();
+    QTest::newRow("elementFormDefault unqualified, a form override")
+        << typed(forms, {}, {}) << u"{urn:t}Op\n  {}a=string\n  {}b=string\n  {urn:t}c=string\n"_s
+        << true << QString();
+    QTest::newRow("sequence, all and choice: the choice's first branch")
+        << typed(u"<xsd:sequence><xsd:element name=\"a\" type=\"xsd:int\"/>"
+                 "<xsd:choice><xsd:element name=\"c1\" type=\"xsd:int\"/>"
+                 "<xsd:element name=\"c2\" type=\"xsd:int\"/></xsd:choice>"
+                 "<xsd:element name=\"s\"><xsd:complexType><xsd:all>"
+                 "<xsd:element name=\"z\" type=\"xsd:int\"/><xsd:element name=\"y\" "
+                 "type=\"xsd:int\"/>"
+                 "</xsd:all></xsd:complexType></xsd:element></xsd:sequence>"_s)
+        << u"{urn:t}Op\n  {urn:t}a=string\n  {urn:t}c1=string\n  {urn:t}s\n    {urn:t}z=string\n"
+           "    {urn:t}y=string\n"_s
+        << true << QString();
+    QTest::newRow("extension: the base's content first")
+        << typed(u"<xsd:complexContent><xsd:extension base=\"tns:Base\"><xsd:sequence>"
+                 "<xsd:element name=\"own\" type=\"xsd:int\"/></xsd:sequence>"
+                 "</xsd:extension></xsd:complexContent>"_s,
+                 u"<xsd:complexType name=\"Base\"><xsd:sequence>"
+                 "<xsd:element name=\"inherited\" type=\"xsd:int\"/></xsd:sequence>"
+                 "</xsd:complexType>"_s)
+        << u"{urn:t}Op\n  {urn:t}inherited=string\n  {urn:t}own=string\n"_s << true << QString();
+    QTest::newRow("maxOccurs: one item; minOccurs 0 included; maxOccurs 0 left out")
+        << typed(u"<xsd:sequence><xsd:element name=\"many\" type=\"xsd:int\" "
+                 u"maxOccurs=\"unbounded\"/>"
+                 "<xsd:element name=\"optional\" type=\"xsd:int\" minOccurs=\"0\"/>"
+                 "<xsd:element name=\"never\" type=\"xsd:int\" maxOccurs=\"0\"/></xsd:sequence>"_s)
+        << u"{urn:t}Op\n  {urn:t}many=string\n  {urn:t}optional=string\n"_s << true << QString();
+    QTest::newRow("required attributes only; attributeFormDefault and form")
+        << typed(u"<xsd:sequence><xsd:element name=\"v\" type=\"xsd:int\"/></xsd:sequence>"
+                 "<xsd:attribute name=\"id\" type=\"xsd:int\" use=\"required\"/>"
+                 "<xsd:attribute name=\"q\" type=\"xsd:int\" use=\"required\" form=\"qualified\"/>"
+                 "<xsd:attribute name=\"optional\" type=\"xsd:int\"/>"_s)
+        << u"{urn:t}Op @{}id=string @{urn:t}q=string\n  {urn:t}v=string\n"_s << true << QString();
+    QTest::newRow("simple content with an attribute")
+        << typed(u"<xsd:simpleContent><xsd:extension base=\"xsd:decimal\">"
+                 "<xsd:attribute name=\"unit\" type=\"xsd:string\" use=\"required\"/>"
+                 "</xsd:extension></xsd:simpleContent>"_s)
+        << u"{urn:t}Op @{}unit=string=string\n"_s << true << QString();
+    QTest::newRow("a recursive type: cut at its second appearance")
+        << typed(u"<xsd:sequence><xsd:element name=\"value\" type=\"xsd:int\"/>"
+                 "<xsd:element name=\"next\" type=\"tns:T\" minOccurs=\"0\"/></xsd:sequence>"_s)
+        << u"{urn:t}Op\n  {urn:t}value=string\n  {urn:t}next\n"_s << true << QString();
+    QTest::newRow("a group and an attribute group by reference")
+        << typed(u"<xsd:group ref=\"tns:G\"/><xsd:attributeGroup ref=\"tns:AG\"/>"_s,
+                 u"<xsd:group name=\"G\"><xsd:sequence><xsd:element name=\"g\" type=\"xsd:int\"/>"
+                 "</xsd:sequence></xsd:group><xsd:attributeGroup name=\"AG\">"
+                 "<xsd:attribute name=\"ag\" use=\"required\"/></xsd:attributeGroup>"_s)
+        << u"{urn:t}Op @{}ag=string\n  {urn:t}g=string\n"_s << true << QString();
+    QTest::newRow("a name holding \"string\": numbered placeholders")
+        << typed(u"<xsd:sequence><xsd:element name=\"stringValue\" type=\"xsd:int\"/>"
+                 "<xsd:element name=\"b\" type=\"xsd:int\"/></xsd:sequence>"_s)
+        << u"{urn:t}Op\n  {urn:t}stringValue=@Parametro1\n  {urn:t}b=@Parametro2\n"_s << false
+        << QString();
+    QTest::newRow("a namespace holding \"string\": numbered placeholders")
+        << one(definitions(schema(wrappedTypes) +
+                           [] {
+                               Operation op;
+                               op.inputParts = wrappedIn;
+                               op.outputParts = wrappedOut;
+                               return service(op);
+                           }())
+                   .replace(u"urn:t"_s, u"urn:substring"_s))
+        << u"{urn:substring}Op\n  {urn:substring}a=@Parametro1\n  {urn:substring}b=@Parametro2\n"_s
+        << false << u"tns:OpResult"_s;
+}
+
+void SampleWriterTest::sample()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QString, expected);
+    QFETCH(bool, stringInputs);
+    QFETCH(QString, fields);
+
+    std::unique_ptr<Description> description;
+    OperationSample written;
+    try {
+        description = read(documents, root);
+        QCOMPARE(description->operations.size(), 1);
+        written = writeSample(*description, 0);
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(errorText(failure)));
+    }
+    QVERIFY2(written.request.startsWith(
+                 u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap:Envelope "
+                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                 "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"_s),
+             qPrintable(written.request));
+    QVERIFY(RequestPath::structureIsCorrect(written.request));
+    QVERIFY(!written.request.contains(u"type="_s));
+    QCOMPARE(outline(written.request), expected);
+    QCOMPARE(written.stringInputs, stringInputs);
+    QCOMPARE(written.fields, fields);
+    // Typed in order, the values fill the parameters in order.
+    const QString numbered =
+        stringInputs ? RequestPath::numberPlaceholders(written.request) : written.request;
+    QStringList values;
+    for (int i = 1; i <= written.parameters; ++i) {
+        values.append(u"v"_s + QString::number(i));
+    }
+    const QString filled = RequestPath::substituteValues(numbered, values);
+    QString expectedFilled = expected;
+    for (int i = 1; i <= written.parameters; ++i) {
+        expectedFilled.replace(
+            expectedFilled.indexOf(stringInputs ? u"string"_s : u"@Parametro%1"_s.arg(i)),
+            stringInputs ? 6 : 10 + QString::number(i).size(), u"v"_s + QString::number(i));
+    }
+    QCOMPARE(outline(filled), expectedFilled);
+}
+
+void SampleWriterTest::listing_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("soapAction");
+
+    Operation op;
+    op.inputParts = wrappedIn;
+    op.outputParts = wrappedOut;
+    const QString plain = service(op);
+    const QString soap12Binding =
+        u"<binding name=\"B12\" type=\"tns:PT\"><soap12:binding style=\"document\" "
+        "transport=\"http://schemas.xmlsoap.org/soap/http\"/><operation name=\"Op\">"
+        "<soap12:operation soapAction=\"urn:t/Op\"/><input><soap12:body use=\"literal\"/></input>"
+        "<output><soap12:body use=\"literal\"/></output></operation></binding>"_s;
+    QString sideBySide = plain;
+    sideBySide.insert(sideBySide.indexOf(u"<service"_s), soap12Binding);
+    sideBySide.insert(
+        sideBySide.indexOf(u"</service>"_s),
+        u"<port name=\"P12\" binding=\"tns:B12\"><soap12:address location=\"http://h/12\"/></port>"_s);
+    QTest::newRow("SOAP 1.1 and 1.2 ports side by side: the 1.1 port's")
+        << one(definitions(schema(wrappedTypes) + sideBySide)) << QStringList{u"Op"_s}
+        << u"http://h/svc"_s << u"\"urn:t/Op\""_s;
+
+    QString twoPorts = plain;
+    twoPorts.insert(
+        twoPorts.indexOf(u"</service>"_s),
+        u"<port name=\"Q\" binding=\"tns:B\"><soap:address location=\"http://h/q\"/></port>"_s);
+    QTest::newRow("two SOAP 1.1 ports: the port's name follows")
+        << one(definitions(schema(wrappedTypes) + twoPorts))
+        << QStringList{u"Op (P)"_s, u"Op (Q)"_s} << u"http://h/svc"_s << u"\"urn:t/Op\""_s;
+
+    op.action.clear();
+    QTest::newRow("no soapAction, a relative address")
+        << one(definitions(schema(wrappedTypes) + service(op, u"../svc.asmx"_s)))
+        << QStringList{u"Op"_s} << u"http://h/svc.asmx"_s << u"\"\""_s;
+}
+
+void SampleWriterTest::listing()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, address);
+    QFETCH(QString, soapAction);
+
+    try {
+        const std::unique_ptr<Description> description = read(documents, root);
+        QStringList listed;
+        for (const ListedOperation& operation : description->operations) {
+            listed.append(operation.text);
+        }
+        QCOMPARE(listed, texts);
+        const OperationSample written = writeSample(*description, 0);
+        QCOMPARE(written.url, address);
+        QCOMPARE(written.soapAction, soapAction);
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(errorText(failure)));
+    }
+}
+
+void SampleWriterTest::failure_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QString>("error");
+
+    Operation op;
+    op.inputParts = wrappedIn;
+    op.outputParts = wrappedOut;
+    QString only12 = service(op);
+    only12.replace(u"soap:"_s, u"soap12:"_s);
+    QTest::newRow("only SOAP 1.2 bindings")
+        << one(definitions(schema(wrappedTypes) + only12))
+        << u"Error: 1105 - The description has only SOAP 1.2 bindings"_s;
+    QTest::newRow("no binding at all")
+        << one(definitions(schema(wrappedTypes)))
+        << u"Error: 1105 - The description has no SOAP 1.1 binding with a port"_s;
+    QTest::newRow("an undefined element, named")
+        << documentLiteral({}, wrappedIn, wrappedOut)
+        << u"Error: 1109 - The element {urn:t}Op is not defined"_s;
+    QTest::newRow("an undefined type, named")
+        << typed(u"<xsd:sequence><xsd:element name=\"a\" type=\"tns:Missing\"/></xsd:sequence>"_s)
+        << u"Error: 1109 - The type {urn:t}Missing is not defined"_s;
+    {
+        Operation header = op;
+        header.inputExtra = u"<soap:header part=\"auth\" use=\"literal\"/>"_s;
+        QTest::newRow("a soap:header without a message")
+            << one(definitions(schema(wrappedTypes) + service(header)))
+            << u"Error: 1109 - A soap:header names no message"_s;
+    }
+    QTest::newRow("not XML, with line and column")
+        << one(definitions(u"\n  <oops"_s))
+        << u"Error: 1103 - http://h/dir/root.wsdl is not XML: 2:"_s;
+    QTest::newRow("not a WSDL")
+        << one(u"<html><body/></html>"_s)
+        << u"Error: 1104 - http://h/dir/root.wsdl is not a WSDL: its root element is html"_s;
+    QTest::newRow("a document that cannot be read, its URL")
+        << one(definitions(u"<import location=\"gone.wsdl\"/>"_s))
+        << u"Error: 1106 - http://h/dir/gone.wsdl cannot be read"_s;
+    QTest::newRow("a file: import from an http description")
+        << one(definitions(u"<import location=\"file:///etc/passwd\"/>"_s))
+        << u"Error: 1106 - file:///etc/passwd cannot be read: a description read over http names "
+           "only http and https documents"_s;
+}
+
+void SampleWriterTest::failure()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QString, error);
+
+    try {
+        const std::unique_ptr<Description> description = read(documents, root);
+        writeSample(*description, 0);
+        QFAIL("no failure");
+    } catch (const Failure& failure) {
+        QVERIFY2(errorText(failure).startsWith(error), qPrintable(errorText(failure)));
+    }
+}
+
+QTEST_GUILESS_MAIN(SampleWriterTest)
+#include "test_sample_writer.moc"
