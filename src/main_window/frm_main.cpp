@@ -248,7 +248,7 @@ QString frmMain::txtCriterios() const
 
 QString frmMain::txtXmlSoap() const
 {
-    return m_txtXmlSoap->text();
+    return m_txtXmlSoap->value();
 }
 
 bool frmMain::chkString() const

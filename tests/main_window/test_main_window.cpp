@@ -34,7 +34,7 @@ QString contentOf(QWidget* control)
         return box->text();
     }
     if (auto* area = qobject_cast<TextArea*>(control)) {
-        return area->text();
+        return area->value();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         return button->text();
@@ -532,7 +532,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
         expected.insert(pressed, 1);
     }
     QCOMPARE(clicks, expected);
-    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    const QString result = control<TextArea>(u"txtResult"_s)->value();
     QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {

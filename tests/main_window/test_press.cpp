@@ -117,9 +117,9 @@ void PressTest::getIt_untouchedWindow_putsStructureMessageInResult()
     const ModalCloser closer;
     clickGetItAndWait();
 
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->text(),
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->value(),
              u"the XML Structure is not Correct. please verify your XML structura data."_s);
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->text(), u"waiting...\r\n"_s);
+    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->value(), u"waiting...\r\n"_s);
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -137,7 +137,7 @@ void PressTest::getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor()
     QVERIFY(box.modal);
     QVERIFY(box.cursorShape != int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"waiting..."_s);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"waiting..."_s);
 }
 
 void PressTest::getIt_againstLoopbackServer_fillsTheBoxes()
@@ -163,12 +163,12 @@ void PressTest::getIt_againstLoopbackServer_fillsTheBoxes()
     QVERIFY(closer.seen().isEmpty());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().header("SOAPAction"), "urn:test/GetValue");
-    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->value(),
              QString(request)
                  .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                  .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s));
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(), QString::fromUtf8(answer));
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"7,N/A"_s);
     QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -184,16 +184,16 @@ void PressTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
     const QString filled = QString(request)
                                .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                                .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 
     xml->setFocus();
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(xml->text(), request);
+    QCOMPARE(xml->value(), request);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
     QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(xml, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(xml->text(), filled);
+    QCOMPARE(xml->value(), filled);
 }
 
 void PressTest::getIt_inputDuringExchange_data()
@@ -255,8 +255,8 @@ void PressTest::getIt_inputDuringExchange()
     QTest::qWait(300); // a delayed click would come now
 
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), result);
+    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->value(),
              result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
     QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -324,13 +324,13 @@ void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo()
     QVERIFY(timerRan);
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(control<QLineEdit>(u"txtUrl"_s)->text(), url);
-    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->text(),
+    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->value(),
              QString(request)
                  .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
                  .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s));
     QVERIFY(control<QCheckBox>(u"chkString"_s)->isChecked());
     QCOMPARE(otherWindowsShown(), 0);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7"_s);
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->value(), u"7"_s);
 
     // Afterwards every control takes input again, and the focus is back where it was.
     for (const QString& name : names) {
