@@ -16,7 +16,6 @@ namespace RequestPath {
 namespace {
 
 const QString placeholderWord = u"string"_s;
-const QString placeholderToken = u"@Parametro"_s;
 
 bool pressIsRunning = false;
 

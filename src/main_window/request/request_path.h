@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placeholder.h"
+
 #include <soap/http_request.h>
 
 #include <QString>
