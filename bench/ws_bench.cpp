@@ -8,6 +8,7 @@
 #include "scan_bench.h"
 #include "startup_bench.h"
 #include "table_reporter.h"
+#include "wsdl_bench.h"
 
 #include <soap/allocator_tuning.h>
 
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     registerPressBenchmarks();
     registerBoxBenchmarks();
     registerScanBenchmarks();
+    registerWsdlBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
