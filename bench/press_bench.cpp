@@ -5,6 +5,7 @@
 #include "table_reporter.h"
 
 #include <main_window/frm_main.h>
+#include <soap/allocator_tuning.h>
 #include <soap/field_search.h>
 #include <soap/xml_request_devi.h>
 
@@ -97,6 +98,7 @@ int memorySeriesChild(qsizetype characters)
         frmMain window;
         showFilledIn(window, url);
         QCoreApplication::processEvents();
+        const double base = statusMb("VmRSS");
         resetPeak();
         QList<double> peaks;
         for (int i = 0; i < 3; ++i) {
@@ -104,9 +106,14 @@ int memorySeriesChild(qsizetype characters)
             peaks.append(statusMb("VmHWM"));
             result |= pressGaveResult(window) ? 0 : 1;
         }
+        // Once idle, what it still holds, beside what it held before and the text on show.
+        QTest::qWait(freedMemoryReleaseDelayMs + 500);
+        const double held = statusMb("VmRSS");
+        const double shown = double(characters) * 2 / 1048576.0;
         // The third first: it is the figure; the first is its baseline, the second a row of its
         // own.
-        std::printf("%f %f %f %f\n", peaks[2], peaks[0], peaks[1], peaks[0]);
+        std::printf("%f %f %f %f %f %f\n", peaks[2], peaks[0], peaks[1], peaks[0], held,
+                    base + shown);
     }
     service.closeWriteChannel();
     service.waitForFinished();
@@ -119,14 +126,18 @@ void registerMemorySeries(double mb)
                               sizeName(mb) + " response (baseline: the peak after the first)";
     const std::string second = "peak memory, the second of three presses in a row, " +
                                sizeName(mb) + " response (baseline: the peak after the first)";
+    const std::string held = "memory held once idle after the three presses, " + sizeName(mb) +
+                             " response (baseline: its base + one UTF-16 copy, the text shown)";
     TableReporter::describe(third, "<= 1.1 x baseline (ratio >= 0.91)");
     TableReporter::describe(second, "");
+    TableReporter::describe(held, "<= 1.1 x baseline (ratio >= 0.91)");
     registerTimed(
         third + "/ours",
-        [characters = megabytes(mb), third, second](benchmark::State& state) {
+        [characters = megabytes(mb), third, second, held](benchmark::State& state) {
             childBenchmark(state, {u"press-memory-series"_s, QString::number(characters)},
                            120000,
-                           {third + "|baseline|MB", second + "|ours|MB", second + "|baseline|MB"},
+                           {third + "|baseline|MB", second + "|ours|MB", second + "|baseline|MB",
+                            held + "|ours|MB", held + "|baseline|MB"},
                            true);
         },
         1);
