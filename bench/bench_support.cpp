@@ -7,6 +7,7 @@
 #include <windowing/text_area.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -176,7 +177,13 @@ void showFilledIn(frmMain& window, const QByteArray& url)
 
 void press(frmMain& window)
 {
+    // The exchange runs on the event loop; the press has ended when the window says so.
+    QEventLoop ended;
+    QObject::connect(&window, &frmMain::pressFinished, &ended, &QEventLoop::quit);
     window.findChild<QPushButton*>(u"cmdRequest"_s)->click();
+    if (window.runningPress() != nullptr) {
+        ended.exec();
+    }
     window.findChild<TextArea*>(u"txtWsResponse"_s)->repaint();
     window.findChild<TextArea*>(u"txtResult"_s)->repaint();
     QCoreApplication::processEvents();

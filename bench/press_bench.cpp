@@ -122,8 +122,8 @@ int memorySeriesChild(qsizetype characters)
 
 void registerMemorySeries(double mb)
 {
-    const std::string third = "peak memory, the third of three presses in a row, " +
-                              sizeName(mb) + " response (baseline: the peak after the first)";
+    const std::string third = "peak memory, the third of three presses in a row, " + sizeName(mb) +
+                              " response (baseline: the peak after the first)";
     const std::string second = "peak memory, the second of three presses in a row, " +
                                sizeName(mb) + " response (baseline: the peak after the first)";
     const std::string held = "memory held once idle after the three presses, " + sizeName(mb) +
@@ -134,8 +134,7 @@ void registerMemorySeries(double mb)
     registerTimed(
         third + "/ours",
         [characters = megabytes(mb), third, second, held](benchmark::State& state) {
-            childBenchmark(state, {u"press-memory-series"_s, QString::number(characters)},
-                           120000,
+            childBenchmark(state, {u"press-memory-series"_s, QString::number(characters)}, 120000,
                            {third + "|baseline|MB", second + "|ours|MB", second + "|baseline|MB",
                             held + "|ours|MB", held + "|baseline|MB"},
                            true);

@@ -86,8 +86,8 @@ private:
         if (xvfb.isEmpty()) {
             return;
         }
-        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
-                               u"tcp"_s, u"-displayfd"_s, u"1"_s});
+        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
+                               u"-displayfd"_s, u"1"_s});
         if (m_process.waitForReadyRead(10000)) {
             m_display = u':' + QString::fromLatin1(m_process.readLine().trimmed());
         }
@@ -130,9 +130,9 @@ Figures measureInWindow(qsizetype characters, int count)
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--child"_s, u"window-presses"_s, QString::number(characters),
-                 QString::number(count)});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {u"--child"_s, u"window-presses"_s, QString::number(characters), QString::number(count)});
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
         figures.failure = u"failed"_s;

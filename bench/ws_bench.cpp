@@ -9,6 +9,7 @@
 #include "startup_bench.h"
 #include "table_reporter.h"
 #include "window_press_bench.h"
+#include "wsdl_bench.h"
 
 #include <soap/allocator_tuning.h>
 
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     registerWindowPressBenchmarks();
     registerBoxBenchmarks();
     registerScanBenchmarks();
+    registerWsdlBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,11 +3,11 @@
 // against the step-by-step way and within bounds of size and work.
 #include "fuzz_text.h"
 
-#include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
 #include <soap/failure.h>
 
 #include <optional>
+#include <support/plain_fields.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,25 +99,6 @@ bool isInert(const QString& value)
     return true;
 }
 
-class Fields : public MainWindowFields {
-public:
-    QString criterios;
-    QString xmlSoap;
-    QString result;
-    QStringList messages;
-    bool stringInputs = true;
-
-    QString txtUrl() const override { return {}; }
-    QString txtSoapAction() const override { return u"a"_s; }
-    QString txtCampos() const override { return {}; }
-    QString txtCriterios() const override { return criterios; }
-    QString txtXmlSoap() const override { return xmlSoap; }
-    bool chkString() const override { return stringInputs; }
-    void setTxtXmlSoap(const QString& text) override { xmlSoap = text; }
-    void setTxtWsResponse(const QString&) override {}
-    void setTxtResult(const QString& text) override { result = text; }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -201,12 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!stringInputs && numbered != request) {
         return 0; // the press would fill another text, perhaps up to the program's own bound
     }
-    Fields fields;
+    PlainFields fields;
+    fields.soapAction = u"a"_s;
+    fields.result.clear();
     fields.criterios = inputValues;
     fields.xmlSoap = request;
     fields.stringInputs = stringInputs;
-    RequestPath::cmdRequestClick(fields,
-                                 [&fields](const QString& m) { fields.messages.append(m); });
+    RequestPath::Press press(fields, fields.messageBox());
+    FUZZ_CHECK(!press.start()); // nothing is dispatched without a URL
     if (RequestPath::structureIsCorrect(request)) {
         FUZZ_CHECK(fields.messages == QStringList{RequestPath::requiredMessage});
         FUZZ_CHECK(fields.xmlSoap ==

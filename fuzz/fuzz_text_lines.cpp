@@ -80,7 +80,7 @@ qsizetype referenceCut(const QString& text, qsizetype start, qsizetype cap)
 // the width starts the next one, a run too long for the width breaks before a character.
 qsizetype referenceLineEnd(const TextLines& lines, qsizetype start, qsizetype end)
 {
-    const QString& text = lines.text();
+    const QString& text = lines.buffer().text();
     const qint64 limit = qint64(std::floor(lines.width() * fixedUnit));
     const qint64 tab = 80 * fixedUnit;
     const qsizetype cap = std::min(end, start + TextLines::maxLineLength);
@@ -137,7 +137,8 @@ std::vector<qsizetype> referenceParagraphStarts(const QString& text)
 
 void check(const TextLines& lines, FuzzedDataProvider& input)
 {
-    const QString& text = lines.text();
+    const TextBuffer& buffer = lines.buffer();
+    const QString& text = buffer.text();
     const std::vector<qsizetype> starts = referenceParagraphStarts(text);
     const auto paragraphEnd = [&](size_t p) {
         if (p + 1 == starts.size()) {
@@ -149,12 +150,12 @@ void check(const TextLines& lines, FuzzedDataProvider& input)
     };
     for (int k = 0; k < 40; ++k) {
         const size_t p = input.ConsumeIntegralInRange<size_t>(0, starts.size() - 1);
-        FUZZ_CHECK(lines.paragraphStart(qsizetype(p)) == starts[p]);
-        FUZZ_CHECK(lines.paragraphEnd(qsizetype(p)) == paragraphEnd(p));
+        FUZZ_CHECK(buffer.paragraphStart(qsizetype(p)) == starts[p]);
+        FUZZ_CHECK(buffer.paragraphEnd(qsizetype(p)) == paragraphEnd(p));
         const qsizetype at = input.ConsumeIntegralInRange<qsizetype>(0, text.size());
         const size_t owner =
             size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-        FUZZ_CHECK(lines.paragraphOf(at) == qsizetype(owner));
+        FUZZ_CHECK(buffer.paragraphOf(at) == qsizetype(owner));
     }
 
     // The wraps of a few paragraphs, line by line, against the reference.
@@ -190,7 +191,7 @@ void check(const TextLines& lines, FuzzedDataProvider& input)
     }
     FUZZ_CHECK(laidOut <= screen * TextLines::maxLineLength);
     // Last, as it reads all of the text: the lines above were found with what questions read.
-    FUZZ_CHECK(lines.paragraphCount() == qsizetype(starts.size()));
+    FUZZ_CHECK(buffer.paragraphCount() == qsizetype(starts.size()));
 }
 
 } // namespace
@@ -211,12 +212,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static QGuiApplication application(argc, argv);
     // Every piece measured once: the fonts that fall back for them are loaded (and kept) here,
     // not inside a run, where they would count as leaks.
-    TextLines lines;
+    TextBuffer buffer;
+    TextLines lines(buffer);
     QString all;
     for (const QString& piece : pieces) {
         all += piece + piece.repeated(9);
     }
-    lines.setText(all);
+    buffer.setText(all);
     for (qsizetype i = 0; i < all.size(); ++i) {
         lines.advance(i);
     }
@@ -274,13 +276,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(editor.lines(), input);
 
-    TextLines fresh;
+    TextBuffer freshText;
+    TextLines fresh(freshText);
     fresh.setWidth(editor.lines().width());
-    fresh.setText(editor.text());
+    freshText.setText(editor.text());
     for (int k = 0; k < 20; ++k) {
-        const qsizetype at = input.ConsumeIntegralInRange<qsizetype>(0, fresh.size());
+        const qsizetype at = input.ConsumeIntegralInRange<qsizetype>(0, freshText.size());
         FUZZ_CHECK(fresh.lineStartOf(at) == editor.lines().lineStartOf(at));
     }
-    FUZZ_CHECK(fresh.paragraphCount() == editor.lines().paragraphCount());
+    FUZZ_CHECK(freshText.paragraphCount() == editor.buffer().paragraphCount());
     return 0;
 }

@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QList>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +101,58 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     return std::nullopt;
 }
 
+// While the application object opens the platform, Qt's messages are held back. When no platform
+// can be opened, Qt prints a few warnings and ends the process with a fatal message that
+// suggests reinstalling; the user is told the likely cause and the remedy in one line instead,
+// with status 1. Otherwise the held messages are passed on as they came.
+class PlatformOpening {
+public:
+    PlatformOpening() { s_previous = qInstallMessageHandler(&hold); }
+    ~PlatformOpening()
+    {
+        qInstallMessageHandler(s_previous);
+        const std::lock_guard lock(s_mutex);
+        for (const Held& message : std::as_const(s_held)) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(),
+                                             message.category.constData());
+            s_previous(message.type, context, message.text);
+        }
+        s_held.clear();
+    }
+    PlatformOpening(const PlatformOpening&) = delete;
+    PlatformOpening& operator=(const PlatformOpening&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtFatalMsg) {
+            std::fputs("wscliente: cannot open a display: set DISPLAY or WAYLAND_DISPLAY, or run "
+                       "it under xvfb-run\n",
+                       stderr);
+            std::fflush(stderr);
+            // Nothing of the half-made application object may run its destructors now.
+            std::_Exit(1);
+        }
+        const std::lock_guard lock(s_mutex);
+        s_held.append({type, QByteArray(context.file), context.line, QByteArray(context.function),
+                       QByteArray(context.category), text});
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline QList<Held> s_held;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -111,7 +166,9 @@ int main(int argc, char* argv[])
         return *status;
 
     tuneAllocatorForLargeResponses();
+    std::optional<PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
+    opening.reset();
     // Help windows left open keep the program running after the main window has closed; it
     // ends with the last window.
     QApplication::setQuitOnLastWindowClosed(true);

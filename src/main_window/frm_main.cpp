@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,6 +18,14 @@
 #include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long an exchange runs before the controls show that they take no input: a press that
+// answers sooner does not make the window flicker.
+constexpr std::chrono::milliseconds showHeldAfter(100);
+
+} // namespace
 
 const QString frmMain::greeting = u"Have a nice Day, Talven Mirosk From Mexico."_s;
 
@@ -30,35 +38,53 @@ frmMain::frmMain(QWidget* parent)
       m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_s))),
       m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
       m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
-      m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_s)))
+      m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_s))),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     Q_ASSERT(m_txtUrl && m_txtSoapAction && m_txtCampos && m_txtCriterios && m_txtXmlSoap &&
              m_txtWsResponse && m_txtResult && m_chkString);
 
-    auto button = [this](const QString& name) {
-        return qobject_cast<QPushButton*>(m_controls.value(name));
+    // A button acts only while no exchange runs: a click can still come during one, the
+    // delayed click of an accessibility press made just before it began, say.
+    auto onClick = [this](const QString& name, auto handler) {
+        connect(qobject_cast<QPushButton*>(m_controls.value(name)), &QPushButton::clicked, this,
+                [this, handler] {
+                    if (m_press == nullptr) {
+                        handler();
+                    }
+                });
     };
-    connect(button(u"cmdRequest"_s), &QPushButton::clicked, this, &frmMain::cmdRequestClick);
-    connect(button(u"btnUrl"_s), &QPushButton::clicked, this,
-            [this] { showHelpWindow(m_frmUrl, HelpWindows::frmUrl()); });
-    connect(button(u"btnSoap"_s), &QPushButton::clicked, this,
+    onClick(u"cmdRequest"_s, [this] { cmdRequestClick(); });
+    onClick(u"btnUrl"_s, [this] { showHelpWindow(m_frmUrl, HelpWindows::frmUrl()); });
+    onClick(u"btnSoap"_s,
             [this] { showHelpWindow(m_frmSoapAction, HelpWindows::frmSoapAction()); });
-    connect(button(u"btnXml"_s), &QPushButton::clicked, this,
+    onClick(u"btnXml"_s,
             [this] { showHelpWindow(m_frmXMLPeticion, HelpWindows::frmXMLPeticion()); });
 
-    connect(button(u"cmdReadWsdl"_s), &QPushButton::clicked, this, &frmMain::cmdReadWsdlClick);
+    onClick(u"cmdReadWsdl"_s, [this] { cmdReadWsdlClick(); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
             &frmMain::cmdReadWsdlClick);
 
-    button(u"cmdRequest"_s)->setFocus();
+    m_controls.value(u"cmdRequest"_s)->setFocus();
 
-    m_cancel.asksToCancel = [](const QEvent& event) {
-        return event.type() == QEvent::KeyPress &&
-               static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
-    };
+    // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
+    m_escape->setContext(Qt::WindowShortcut);
+    m_escape->setEnabled(false);
+    m_showHeld.setSingleShot(true);
+    m_showHeld.setInterval(showHeldAfter);
+    connect(&m_showHeld, &QTimer::timeout, this, &frmMain::showHeld);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (m_press != nullptr) {
+            m_press->cancel();
+        }
+    });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // A running exchange ends quietly, before the boxes it would write go.
+    delete m_press;
+}
 
 std::unique_ptr<frmMain> frmMain::start()
 {
@@ -70,25 +96,98 @@ std::unique_ptr<frmMain> frmMain::start()
 
 void frmMain::cmdRequestClick()
 {
-    // The press holds the window until the exchange has finished; the core discards input
-    // meanwhile.
-    if (RequestPath::pressRunning()) {
-        return; // a click that arrived during the exchange (an accessibility press, say)
-    }
-    const WaitCursor wait;
-    m_cancel.reset();
-    RequestPath::cmdRequestClick(
+    m_waitCursor.emplace();
+    auto* press = new RequestPath::Press(
         *this,
         [this](const QString& text) {
             const NormalCursor normal;
             messageBox(text, this);
         },
-        {}, &m_cancel);
+        m_bounds, this);
+    connect(press, &RequestPath::Press::finished, this,
+            [this, press](const RequestPath::PressOutcome& outcome) {
+                if (m_press == press) {
+                    m_press = nullptr;
+                    releaseInput();
+                }
+                m_waitCursor.reset();
+                press->deleteLater();
+                Q_EMIT pressFinished(outcome);
+            });
+    // The steps before the dispatch run now; the exchange runs on with the event loop.
+    if (press->start()) {
+        m_press = press;
+        holdInput();
+        Q_EMIT pressStarted(press);
+    }
+}
+
+void frmMain::holdInput()
+{
+    // Input stops at once, at no cost to a press that answers quickly: no control can take the
+    // focus or the mouse. Get It!! and the question-mark buttons act through their handlers,
+    // which do nothing while a press runs; the check box is set back as it was, should an
+    // accessibility action toggle it before it is disabled.
+    QWidget* focused = focusWidget();
+    m_focusBeforePress = focused;
+    // A button may keep the focus (its click does nothing now); a box may not.
+    if (focused != nullptr && qobject_cast<QPushButton*>(focused) == nullptr) {
+        focused->clearFocus();
+    }
+    m_focusPolicies.clear();
+    for (QWidget* control : std::as_const(m_controls)) {
+        if (qobject_cast<QLabel*>(control) != nullptr) {
+            continue; // labels take no input
+        }
+        m_focusPolicies.insert(control, control->focusPolicy());
+        control->setFocusPolicy(Qt::NoFocus);
+        control->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+    m_checkedBeforePress = m_chkString->isChecked();
+    m_escape->setEnabled(true);
+    m_showHeld.start();
+}
+
+void frmMain::showHeld()
+{
+    // The exchange takes a moment: every control now says it takes no input, to the eye and to
+    // assistive technology.
+    for (QWidget* control : m_focusPolicies.keys()) {
+        if (qobject_cast<QLineEdit*>(control) != nullptr ||
+            qobject_cast<TextArea*>(control) != nullptr) {
+            // The boxes keep their texts' look: what they show is still to be read.
+            QPalette palette = control->palette();
+            for (const QPalette::ColorRole role :
+                 {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::WindowText,
+                  QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText}) {
+                palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+            }
+            control->setPalette(palette);
+        }
+        control->setEnabled(false);
+    }
+}
+
+void frmMain::releaseInput()
+{
+    m_showHeld.stop();
+    m_escape->setEnabled(false);
+    for (auto it = m_focusPolicies.cbegin(); it != m_focusPolicies.cend(); ++it) {
+        it.key()->setEnabled(true);
+        it.key()->setFocusPolicy(it.value());
+        it.key()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    m_focusPolicies.clear();
+    m_chkString->setChecked(m_checkedBeforePress);
+    if (m_focusBeforePress != nullptr && !m_focusBeforePress->hasFocus()) {
+        m_focusBeforePress->setFocus(Qt::OtherFocusReason);
+    }
+    m_focusBeforePress = nullptr;
 }
 
 void frmMain::cmdReadWsdlClick()
 {
-    if (RequestPath::pressRunning()) {
+    if (m_press != nullptr) {
         return; // the window takes no input while a press runs
     }
     QString instruction;
@@ -107,6 +206,9 @@ void frmMain::cmdReadWsdlClick()
 
 void frmMain::useSample(const OperationSample& sample)
 {
+    if (m_press != nullptr) {
+        return; // the boxes take no input while a press runs
+    }
     m_txtUrl->setText(sample.url);
     m_txtSoapAction->setText(sample.soapAction);
     m_txtXmlSoap->setText(sample.request); // one undo step of the box
@@ -118,8 +220,8 @@ void frmMain::useSample(const OperationSample& sample)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (RequestPath::pressRunning()) {
-        m_cancel.request();
+    if (m_press != nullptr) {
+        m_press->cancel();
     }
     QWidget::closeEvent(event);
 }
@@ -146,7 +248,7 @@ QString frmMain::txtCriterios() const
 
 QString frmMain::txtXmlSoap() const
 {
-    return m_txtXmlSoap->text();
+    return m_txtXmlSoap->value();
 }
 
 bool frmMain::chkString() const

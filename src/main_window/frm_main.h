@@ -1,18 +1,23 @@
 #pragma once
 
 #include <main_window/request/main_window_fields.h>
-#include <soap/cancellation.h>
+#include <main_window/request/request_path.h>
 #include <windowing/control_table.h>
+#include <windowing/wait_cursor.h>
 #include <windowing/window_builder.h>
 
+#include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 struct OperationSample;
 class QCheckBox;
 class QLineEdit;
+class QShortcut;
 class TextArea;
 
 // The program's start-up window: the texts that make up a request, the response and the
@@ -44,12 +49,30 @@ public:
     void setTxtWsResponse(const QString& text) override;
     void setTxtResult(const QString& text) override;
 
+    // The press whose exchange runs now, or null.
+    const RequestPath::Press* runningPress() const { return m_press; }
+
+    // Bounds of the exchanges of later presses (tests shorten them).
+    void setBounds(HttpBounds bounds) { m_bounds = std::move(bounds); }
+
+Q_SIGNALS:
+    // A press has dispatched its exchange; the press's signals tell how it goes.
+    void pressStarted(const RequestPath::Press* press);
+    // A press has ended, with or without an exchange; the Result box holds outcome.result.
+    void pressFinished(const RequestPath::PressOutcome& outcome);
+
 protected:
     // Closing the window during an exchange ends the exchange; the window closes as usual.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void cmdRequestClick();
+    // While an exchange runs no control takes input, by any route, and Escape cancels; once it
+    // has run a moment each control is disabled (the boxes keeping their look). Afterwards the
+    // focus goes back where it was.
+    void holdInput();
+    void showHeld();
+    void releaseInput();
     // "Read WSDL..." and Ctrl+O: the window that reads a description; Use fills the boxes.
     void cmdReadWsdlClick();
     void useSample(const OperationSample& sample);
@@ -64,8 +87,14 @@ private:
     TextArea* m_txtResult;
     QCheckBox* m_chkString;
 
-    // Ends the running exchange: Escape, or closing the window.
-    Cancellation m_cancel;
+    HttpBounds m_bounds;
+    RequestPath::Press* m_press = nullptr;
+    std::optional<WaitCursor> m_waitCursor;
+    QShortcut* m_escape;
+    QPointer<QWidget> m_focusBeforePress;
+    QHash<QWidget*, Qt::FocusPolicy> m_focusPolicies; // the held controls' own
+    QTimer m_showHeld;
+    bool m_checkedBeforePress = false;
 
     // The help windows; each exists at most once, from its showing until it is closed.
     QPointer<QWidget> m_frmUrl;

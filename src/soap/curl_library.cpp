@@ -43,6 +43,8 @@ Loaded load()
                      resolve(library, "curl_multi_cleanup", f.multi_cleanup) &&
                      resolve(library, "curl_multi_add_handle", f.multi_add_handle) &&
                      resolve(library, "curl_multi_remove_handle", f.multi_remove_handle) &&
+                     resolve(library, "curl_multi_setopt", f.multi_setopt) &&
+                     resolve(library, "curl_multi_socket_action", f.multi_socket_action) &&
                      resolve(library, "curl_multi_perform", f.multi_perform) &&
                      resolve(library, "curl_multi_poll", f.multi_poll) &&
                      resolve(library, "curl_multi_info_read", f.multi_info_read) &&

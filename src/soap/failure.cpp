@@ -9,6 +9,16 @@ QString errorText(const Failure& failure)
     return u"Error: "_s + QString::number(failure.code) + u" - "_s + failure.description;
 }
 
+Failure outOfMemory()
+{
+    return Failure{FailureCode::OutOfMemory, u"Out of memory"_s};
+}
+
+Failure unexpectedFailure(const std::exception& exception)
+{
+    return Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())};
+}
+
 void refuseLoneSurrogate(QStringView text, const QString& field)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -2,17 +2,25 @@
 
 #include "element_tags.h"
 #include "field_search.h"
+#include "response_decoding.h"
 #include "xml_document.h"
 
 #include <QStringList>
 
-#include <exception>
-
 using namespace Qt::StringLiterals;
 
-XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, Cancellation* cancel)
-    : m_showResponse(std::move(showResponse)), m_bounds(std::move(bounds)), m_cancel(cancel)
+namespace {
+
+// What the fallback cut starts after.
+constexpr QStringView resultMark = u"Result>";
+
+} // namespace
+
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QObject* parent)
+    : QObject(parent), m_showResponse(std::move(showResponse)), m_exchange(std::move(bounds))
 {
+    connect(&m_exchange, &Exchange::finished, this, &XMLRequestDevi::onResponse);
+    connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
 }
 
 QStringView XMLRequestDevi::documentText(const QString& request)
@@ -26,53 +34,114 @@ QStringView XMLRequestDevi::documentText(const QString& request)
     return text.sliced(i).startsWith(u"<?xml") ? text.sliced(i) : text;
 }
 
-QString XMLRequestDevi::PostWebservice(QString fields, QString address, QString action,
-                                       QString request)
+QByteArray XMLRequestDevi::requestBody(const QString& request)
 {
-    try {
-        // UTF-8 cannot carry a lone surrogate; it would go out as "?".
-        refuseLoneSurrogate(request, u"XML Request"_s);
-        QByteArray body;
-        {
-            XmlDocument document;
-            if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
-                const XmlDocument::ParseError& error = document.parseError();
-                const QString what =
-                    error.pastLimit
-                        ? u"The XML Request has a document type declaration (<!DOCTYPE), so the "
-                          "XML parser's size limits apply to it, and it passes one: %1"_s
-                        : u"The XML Request is not well-formed XML: %1"_s;
-                throw Failure{FailureCode::RequestNotWellFormed,
-                              (what + u" (line %2, column %3)"_s)
-                                  .arg(error.message, QString::number(error.line),
-                                       QString::number(error.column))};
-            }
-            body = document.xmlUtf8();
-        }
-        request.clear(); // only the body is needed from here on
-
-        QString response;
-        {
-            HttpRequest http(m_bounds, m_cancel);
-            http.open(u"POST"_s, address, false);
-            http.setRequestHeader(u"Content-Type"_s, u"text/xml; charset=utf-8"_s);
-            http.setRequestHeader(u"SOAPAction"_s, action);
-            http.send(body);
-            body.clear();
-            response = http.responseText();
-            // The raw response is shown before any extraction, so it stays even if that fails.
-            m_showResponse(response);
-        }
-
-        return resultOf(fields, response);
-    } catch (const Failure& failure) {
-        return errorText(failure);
-    } catch (const std::bad_alloc&) {
-        return errorText(Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
-    } catch (const std::exception& exception) {
-        return errorText(
-            Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
+    // UTF-8 cannot carry a lone surrogate; it would go out as "?".
+    refuseLoneSurrogate(request, u"XML Request"_s);
+    XmlDocument document;
+    if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
+        const XmlDocument::ParseError& error = document.parseError();
+        const QString what =
+            error.pastLimit
+                ? u"The XML Request has a document type declaration (<!DOCTYPE), so the "
+                  "XML parser's size limits apply to it, and it passes one: %1"_s
+                : u"The XML Request is not well-formed XML: %1"_s;
+        throw Failure{
+            FailureCode::RequestNotWellFormed,
+            (what + u" (line %2, column %3)"_s)
+                .arg(error.message, QString::number(error.line), QString::number(error.column))};
     }
+    return document.xmlUtf8();
+}
+
+void XMLRequestDevi::PostWebservice(QString fields, QString address, QString action,
+                                    QString request)
+{
+    m_exchange.cancel();
+    m_failure.reset();
+    m_responseShown = false;
+    m_refused = false;
+    m_fields = std::move(fields);
+    QByteArray body;
+    if (std::optional<Failure> refused = failureOf([&] { body = requestBody(request); })) {
+        // Nothing went out; the result comes from the event loop all the same.
+        refused->notSent = true;
+        m_failure = std::move(refused);
+        m_refused = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_refused) {
+                    m_refused = false;
+                    Q_EMIT finished(errorText(*m_failure));
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    request.clear(); // only the body is needed from here on
+    m_exchange.start(ExchangeRequest{
+        "POST",
+        address,
+        {{u"Content-Type"_s, u"text/xml; charset=utf-8"_s}, {u"SOAPAction"_s, action}},
+        std::move(body)});
+}
+
+void XMLRequestDevi::cancel()
+{
+    if (m_refused) {
+        m_refused = false;
+        end(Failure{FailureCode::Cancelled, u"The exchange was cancelled"_s});
+        return;
+    }
+    m_exchange.cancel();
+}
+
+bool XMLRequestDevi::isRunning() const
+{
+    return m_refused || m_exchange.isRunning();
+}
+
+std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse& response)
+{
+    if (response.status < 400 || !response.body.isEmpty()) {
+        return std::nullopt;
+    }
+    // "HTTP/1.1 404 Not Found": the reason phrase follows the second blank.
+    const QByteArray& line = response.statusLine;
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+    const QByteArray reason = second < 0 ? QByteArray() : line.sliced(second + 1).trimmed();
+    return Failure{response.status, (reason.isEmpty() ? u"HTTP status %1"_s.arg(response.status)
+                                                      : QString::fromUtf8(reason)) +
+                                        u" (the response was empty)"_s};
+}
+
+void XMLRequestDevi::onResponse(const ExchangeResponse& response)
+{
+    if (std::optional<Failure> failure = emptyErrorResponse(response)) {
+        end(*failure);
+        return;
+    }
+    QString result;
+    const std::optional<Failure> failure = failureOf([&] {
+        const QString text = decodeResponse(response.body, response.contentType);
+        // The raw response is shown before any extraction, so it stays even if that fails.
+        m_showResponse(text);
+        m_responseShown = true;
+        result = resultOf(m_fields, text);
+    });
+    if (failure) {
+        end(*failure);
+        return;
+    }
+    Q_EMIT finished(result);
+}
+
+void XMLRequestDevi::end(const Failure& failure)
+{
+    m_failure = failure;
+    Q_EMIT finished(errorText(failure));
 }
 
 QString XMLRequestDevi::buscarXML(QString tag, QString xml)
@@ -99,11 +168,11 @@ QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
 
 QString XMLRequestDevi::fallbackCut(const QString& response)
 {
-    const qsizetype result = response.indexOf(u"Result>");
+    const qsizetype result = response.indexOf(resultMark);
     if (result < 0) {
         return {};
     }
-    const qsizetype start = result + 7;
+    const qsizetype start = result + resultMark.size();
     const qsizetype end = response.indexOf(u"</", start);
     if (end < 0) {
         return {};

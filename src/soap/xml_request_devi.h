@@ -1,25 +1,42 @@
 #pragma once
 
-#include "http_request.h"
+#include "exchange.h"
+#include "failure.h"
+#include "http_bounds.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
-// window's txtWsResponse) and returns the result text.
-class XMLRequestDevi {
+// window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
+// the result comes with finished().
+class XMLRequestDevi : public QObject {
+    Q_OBJECT
+
 public:
     // Receives the raw response as soon as it has arrived, before any extraction.
     using ShowResponse = std::function<void(const QString&)>;
 
-    // cancel, when given, lets the user end the wait (Escape, or closing the main window).
     explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {},
-                            Cancellation* cancel = nullptr);
+                            QObject* parent = nullptr);
 
-    // Returns the requested fields' texts joined by ",", the fallback cut, the empty text, or
-    // the error text; never throws.
-    QString PostWebservice(QString fields, QString address, QString action, QString request);
+    // Starts the exchange. finished() follows exactly once, from the event loop, with the
+    // requested fields' texts joined by ",", the fallback cut, the empty text, or the error
+    // text; nothing is thrown.
+    void PostWebservice(QString fields, QString address, QString action, QString request);
+    // Ends a running exchange: finished() comes at once with the cancellation's error text.
+    void cancel();
+    bool isRunning() const;
+
+    // The HTTP exchange underneath, for its head, progress and body signals.
+    const Exchange& exchange() const { return m_exchange; }
+    // After finished(): the failure the error text tells of, if any; and whether the raw
+    // response was shown.
+    const std::optional<Failure>& failure() const { return m_failure; }
+    bool responseShown() const { return m_responseShown; }
 
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
@@ -34,8 +51,25 @@ public:
     // Where parsing of a request begins: at its XML declaration, past the blanks before it.
     static QStringView documentText(const QString& request);
 
+    // The body of the SOAP request: request parsed and serialized again. Throws a Failure when
+    // it cannot be sent (not well-formed, or holding a lone surrogate).
+    static QByteArray requestBody(const QString& request);
+
+    // The failure of an exchange that ended in an error status with an empty body, which would
+    // otherwise look like a good empty answer.
+    static std::optional<Failure> emptyErrorResponse(const ExchangeResponse& response);
+
+Q_SIGNALS:
+    void finished(const QString& result);
+
 private:
+    void onResponse(const ExchangeResponse& response);
+    void end(const Failure& failure);
+
     ShowResponse m_showResponse;
-    HttpBounds m_bounds;
-    Cancellation* m_cancel;
+    Exchange m_exchange;
+    QString m_fields;
+    std::optional<Failure> m_failure;
+    bool m_responseShown = false;
+    bool m_refused = false; // refused before the exchange began: finished() is queued
 };

@@ -2,7 +2,7 @@
 
 #include "fast_text_view_accessible.h"
 
-#include <textview/model/line_breaks.h>
+#include <textview/buffer/line_breaks.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -43,6 +43,7 @@ void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
     reflect(m_editor.setText(text));
+    m_modified = false;
 }
 
 void FastTextView::setSelection(qsizetype anchor, qsizetype cursor)
@@ -77,6 +78,7 @@ void FastTextView::reflect(const TextChange& change, Reveal reveal)
     }
     if (change.edited) {
         m_desiredX = -1;
+        m_modified = true;
         m_wrapAhead.start(0, this);
     }
     if (reveal == Reveal::Caret) {
@@ -161,7 +163,7 @@ qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, 
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(LineBreaks::tabStop);
+    option.setTabStopDistance(TextLines::tabStop);
     layout.setTextOption(option);
     if (withPreedit && !m_preedit.isEmpty() && cursorPosition() >= lineStart &&
         cursorPosition() <= drawn) {

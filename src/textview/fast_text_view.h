@@ -8,6 +8,7 @@
 #include <QPoint>
 
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QMimeData;
@@ -29,6 +30,8 @@ public:
     const QString& text() const { return m_editor.text(); }
     // Sets the whole text as one undo step: Undo brings back the text before it.
     void setText(const QString& text);
+    // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
+    bool isModified() const { return m_modified; }
 
     qsizetype cursorPosition() const { return m_editor.cursor(); }
     qsizetype anchorPosition() const { return m_editor.anchor(); }
@@ -93,6 +96,19 @@ private:
     void afterCursorChange(qsizetype oldCursor, qsizetype oldAnchor);
     void notifyTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
+    // A key of the box: what matches it, whether it wins over the window's shortcuts, and what
+    // it does (nothing: it is only claimed).
+    struct KeyRule {
+        bool (*matches)(const QKeyEvent*);
+        bool claimed;
+        void (*act)(FastTextView&, const QKeyEvent*);
+    };
+    static const std::vector<KeyRule>& keyRules();
+    template <CaretMove move, bool keepAnchor>
+    static void moveBy(FastTextView& view, const QKeyEvent*)
+    {
+        view.moveCursor(move, keepAnchor);
+    }
     bool handleKey(QKeyEvent* event);
     bool moveCursor(CaretMove move, bool keepAnchor);
     qsizetype verticalTarget(qsizetype from, bool down) const;
@@ -125,6 +141,7 @@ private:
     int m_preeditCursor = 0;
     QBasicTimer m_blink;
     QBasicTimer m_wrapAhead; // wraps the text's last paragraph while the box is idle
+    bool m_modified = false;
     bool m_caretShown = true;
     bool m_dragging = false;
     bool m_wordDrag = false;

@@ -18,9 +18,9 @@ QString withLf(QString text)
 }
 
 // Redo is Ctrl+Shift+Z and Ctrl+Y on every desktop, whatever the platform's own table says.
-bool isRedo(QKeyEvent* event)
+bool isRedo(const QKeyEvent* event)
 {
-    return event == QKeySequence::Redo ||
+    return event->matches(QKeySequence::Redo) ||
            (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) ||
            (event->key() == Qt::Key_Z &&
             event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
@@ -187,19 +187,108 @@ void FastTextView::selectAll()
 
 // ---- keys -----------------------------------------------------------------------------------
 
+namespace {
+
+template <QKeySequence::StandardKey standard> bool is(const QKeyEvent* event)
+{
+    return event->matches(standard);
+}
+
+// The key with any modifiers.
+template <Qt::Key key> bool anyWith(const QKeyEvent* event)
+{
+    return event->key() == key;
+}
+
+} // namespace
+
+// Every key of the box in one place, in the order they are tried: what it does, and whether it
+// wins over the window's shortcuts (claimed). Rows that do nothing only claim their key for the
+// rows that act on it. Tab and Shift+Tab are no key of the box: the window moves the focus.
+const std::vector<FastTextView::KeyRule>& FastTextView::keyRules()
+{
+    using K = QKeySequence;
+    using V = FastTextView;
+    static const std::vector<KeyRule> rules = {
+        {is<K::SelectAll>, true, [](V& v, const QKeyEvent*) { v.selectAll(); }},
+        {is<K::Undo>, true, [](V& v, const QKeyEvent*) { v.undo(); }},
+        {isRedo, true, [](V& v, const QKeyEvent*) { v.redo(); }},
+        {is<K::Cut>, true, [](V& v, const QKeyEvent*) { v.cut(); }},
+        {is<K::Copy>, true, [](V& v, const QKeyEvent*) { v.copy(); }},
+        {is<K::Paste>, true, [](V& v, const QKeyEvent*) { v.paste(); }},
+        {[](const QKeyEvent* e) {
+             return e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier);
+         },
+         true, [](V& v, const QKeyEvent*) { v.remove(CaretMove::PreviousCharacter); }},
+        {is<K::Delete>, true, [](V& v, const QKeyEvent*) { v.remove(CaretMove::NextCharacter); }},
+        {is<K::DeleteEndOfWord>, false,
+         [](V& v, const QKeyEvent*) { v.remove(CaretMove::NextWord); }},
+        {is<K::DeleteStartOfWord>, false,
+         [](V& v, const QKeyEvent*) { v.remove(CaretMove::PreviousWord); }},
+        {is<K::DeleteEndOfLine>, false,
+         [](V& v, const QKeyEvent*) {
+             v.remove(v.cursorPosition() == v.m_editor.paragraphEndOf(v.cursorPosition())
+                          ? CaretMove::NextCharacter
+                          : CaretMove::EndOfParagraph);
+         }},
+        {is<K::InsertParagraphSeparator>, false,
+         [](V& v, const QKeyEvent*) { v.reflect(v.m_editor.insertBreak()); }},
+        {is<K::InsertLineSeparator>, false,
+         [](V& v, const QKeyEvent*) { v.reflect(v.m_editor.insertBreak()); }},
+        {is<K::MoveToNextPage>, false, [](V& v, const QKeyEvent*) { v.pageUpDown(true, false); }},
+        {is<K::SelectNextPage>, false, [](V& v, const QKeyEvent*) { v.pageUpDown(true, true); }},
+        {is<K::MoveToPreviousPage>, false,
+         [](V& v, const QKeyEvent*) { v.pageUpDown(false, false); }},
+        {is<K::SelectPreviousPage>, false,
+         [](V& v, const QKeyEvent*) { v.pageUpDown(false, true); }},
+        {is<K::MoveToNextChar>, false, moveBy<CaretMove::NextCharacter, false>},
+        {is<K::MoveToPreviousChar>, false, moveBy<CaretMove::PreviousCharacter, false>},
+        {is<K::SelectNextChar>, false, moveBy<CaretMove::NextCharacter, true>},
+        {is<K::SelectPreviousChar>, false, moveBy<CaretMove::PreviousCharacter, true>},
+        {is<K::MoveToNextWord>, false, moveBy<CaretMove::NextWord, false>},
+        {is<K::MoveToPreviousWord>, false, moveBy<CaretMove::PreviousWord, false>},
+        {is<K::SelectNextWord>, false, moveBy<CaretMove::NextWord, true>},
+        {is<K::SelectPreviousWord>, false, moveBy<CaretMove::PreviousWord, true>},
+        {is<K::MoveToStartOfLine>, false, moveBy<CaretMove::StartOfLine, false>},
+        {is<K::MoveToEndOfLine>, false, moveBy<CaretMove::EndOfLine, false>},
+        {is<K::SelectStartOfLine>, false, moveBy<CaretMove::StartOfLine, true>},
+        {is<K::SelectEndOfLine>, false, moveBy<CaretMove::EndOfLine, true>},
+        {is<K::MoveToStartOfBlock>, false, moveBy<CaretMove::StartOfParagraph, false>},
+        {is<K::MoveToEndOfBlock>, false, moveBy<CaretMove::EndOfParagraph, false>},
+        {is<K::SelectStartOfBlock>, false, moveBy<CaretMove::StartOfParagraph, true>},
+        {is<K::SelectEndOfBlock>, false, moveBy<CaretMove::EndOfParagraph, true>},
+        {is<K::MoveToStartOfDocument>, false, moveBy<CaretMove::StartOfText, false>},
+        {is<K::MoveToEndOfDocument>, false, moveBy<CaretMove::EndOfText, false>},
+        {is<K::SelectStartOfDocument>, false, moveBy<CaretMove::StartOfText, true>},
+        {is<K::SelectEndOfDocument>, false, moveBy<CaretMove::EndOfText, true>},
+        {is<K::MoveToNextLine>, false, moveBy<CaretMove::Down, false>},
+        {is<K::MoveToPreviousLine>, false, moveBy<CaretMove::Up, false>},
+        {is<K::SelectNextLine>, false, moveBy<CaretMove::Down, true>},
+        {is<K::SelectPreviousLine>, false, moveBy<CaretMove::Up, true>},
+        {isAcceptableInput, true,
+         [](V& v, const QKeyEvent* e) { v.reflect(v.m_editor.type(e->text())); }},
+        // The caret keys with any modifiers, and Backspace, belong to the box whatever they do.
+        {anyWith<Qt::Key_Home>, true, nullptr},
+        {anyWith<Qt::Key_End>, true, nullptr},
+        {anyWith<Qt::Key_Backspace>, true, nullptr},
+        {anyWith<Qt::Key_Left>, true, nullptr},
+        {anyWith<Qt::Key_Right>, true, nullptr},
+        {anyWith<Qt::Key_Up>, true, nullptr},
+        {anyWith<Qt::Key_Down>, true, nullptr},
+    };
+    return rules;
+}
+
 bool FastTextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         // The box's own keys win over shortcuts of the window.
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key == QKeySequence::Copy || key == QKeySequence::Paste || key == QKeySequence::Cut ||
-            key == QKeySequence::Undo || isRedo(key) || key == QKeySequence::SelectAll ||
-            key == QKeySequence::Delete || key->key() == Qt::Key_Home ||
-            key->key() == Qt::Key_End || key->key() == Qt::Key_Backspace ||
-            key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
-            key->key() == Qt::Key_Down || isAcceptableInput(key)) {
-            event->accept();
-            return true;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (const KeyRule& rule : keyRules()) {
+            if (rule.claimed && rule.matches(key)) {
+                event->accept();
+                return true;
+            }
         }
     }
     return QAbstractScrollArea::event(event);
@@ -215,87 +304,15 @@ void FastTextView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool FastTextView::handleKey(QKeyEvent* e)
+bool FastTextView::handleKey(QKeyEvent* event)
 {
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        return false; // the window moves the focus
-    }
-    struct KeyMove {
-        QKeySequence::StandardKey key;
-        CaretMove move;
-        bool keepAnchor;
-    };
-    static const KeyMove moves[] = {
-        {QKeySequence::MoveToNextChar, CaretMove::NextCharacter, false},
-        {QKeySequence::MoveToPreviousChar, CaretMove::PreviousCharacter, false},
-        {QKeySequence::SelectNextChar, CaretMove::NextCharacter, true},
-        {QKeySequence::SelectPreviousChar, CaretMove::PreviousCharacter, true},
-        {QKeySequence::MoveToNextWord, CaretMove::NextWord, false},
-        {QKeySequence::MoveToPreviousWord, CaretMove::PreviousWord, false},
-        {QKeySequence::SelectNextWord, CaretMove::NextWord, true},
-        {QKeySequence::SelectPreviousWord, CaretMove::PreviousWord, true},
-        {QKeySequence::MoveToStartOfLine, CaretMove::StartOfLine, false},
-        {QKeySequence::MoveToEndOfLine, CaretMove::EndOfLine, false},
-        {QKeySequence::SelectStartOfLine, CaretMove::StartOfLine, true},
-        {QKeySequence::SelectEndOfLine, CaretMove::EndOfLine, true},
-        {QKeySequence::MoveToStartOfBlock, CaretMove::StartOfParagraph, false},
-        {QKeySequence::MoveToEndOfBlock, CaretMove::EndOfParagraph, false},
-        {QKeySequence::SelectStartOfBlock, CaretMove::StartOfParagraph, true},
-        {QKeySequence::SelectEndOfBlock, CaretMove::EndOfParagraph, true},
-        {QKeySequence::MoveToStartOfDocument, CaretMove::StartOfText, false},
-        {QKeySequence::MoveToEndOfDocument, CaretMove::EndOfText, false},
-        {QKeySequence::SelectStartOfDocument, CaretMove::StartOfText, true},
-        {QKeySequence::SelectEndOfDocument, CaretMove::EndOfText, true},
-        {QKeySequence::MoveToNextLine, CaretMove::Down, false},
-        {QKeySequence::MoveToPreviousLine, CaretMove::Up, false},
-        {QKeySequence::SelectNextLine, CaretMove::Down, true},
-        {QKeySequence::SelectPreviousLine, CaretMove::Up, true},
-    };
-
-    if (e == QKeySequence::SelectAll) {
-        selectAll();
-    } else if (e == QKeySequence::Undo) {
-        undo();
-    } else if (isRedo(e)) {
-        redo();
-    } else if (e == QKeySequence::Cut) {
-        cut();
-    } else if (e == QKeySequence::Copy) {
-        copy();
-    } else if (e == QKeySequence::Paste) {
-        paste();
-    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) {
-        remove(CaretMove::PreviousCharacter);
-    } else if (e == QKeySequence::Delete) {
-        remove(CaretMove::NextCharacter);
-    } else if (e == QKeySequence::DeleteEndOfWord) {
-        remove(CaretMove::NextWord);
-    } else if (e == QKeySequence::DeleteStartOfWord) {
-        remove(CaretMove::PreviousWord);
-    } else if (e == QKeySequence::DeleteEndOfLine) {
-        remove(cursorPosition() == m_editor.paragraphEndOf(cursorPosition())
-                   ? CaretMove::NextCharacter
-                   : CaretMove::EndOfParagraph);
-    } else if (e == QKeySequence::InsertParagraphSeparator ||
-               e == QKeySequence::InsertLineSeparator) {
-        reflect(m_editor.insertBreak());
-    } else if (e == QKeySequence::MoveToNextPage || e == QKeySequence::SelectNextPage) {
-        pageUpDown(true, e == QKeySequence::SelectNextPage);
-    } else if (e == QKeySequence::MoveToPreviousPage || e == QKeySequence::SelectPreviousPage) {
-        pageUpDown(false, e == QKeySequence::SelectPreviousPage);
-    } else {
-        for (const KeyMove& entry : moves) {
-            if (e == entry.key) {
-                moveCursor(entry.move, entry.keepAnchor);
-                return true;
-            }
+    for (const KeyRule& rule : keyRules()) {
+        if (rule.act != nullptr && rule.matches(event)) {
+            rule.act(*this, event);
+            return true;
         }
-        if (!isAcceptableInput(e)) {
-            return false;
-        }
-        reflect(m_editor.type(e->text()));
     }
-    return true;
+    return false;
 }
 
 // ---- input methods --------------------------------------------------------------------------

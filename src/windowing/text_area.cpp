@@ -1,19 +1,10 @@
 #include "text_area.h"
 
-#include <textview/model/line_breaks.h>
+#include <textview/buffer/line_breaks.h>
 
-TextArea::TextArea(QWidget* parent) : FastTextView(parent)
-{
-    connect(this, &FastTextView::textChanged, this, [this] { m_edited = true; });
-}
+TextArea::TextArea(QWidget* parent) : FastTextView(parent) {}
 
-QString TextArea::text() const
+QString TextArea::value() const
 {
-    return m_edited ? LineBreaks::withCrLf(FastTextView::text()) : FastTextView::text();
-}
-
-void TextArea::setText(const QString& text)
-{
-    FastTextView::setText(text);
-    m_edited = false;
+    return isModified() ? LineBreaks::withCrLf(text()) : text();
 }

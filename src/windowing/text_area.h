@@ -11,17 +11,14 @@
 // The box is the text view itself, not a frame around one: it is one stop in the focus chain,
 // either way round, and one editable text for assistive technology.
 //
-// Its text is read and set whole. A set text is what a later read returns, exactly; once the
-// user has edited the box, the text is read as the box shows it, each line break as CR LF.
+// The program sets its text whole (setText) and reads it back whole as its value: exactly the
+// text set, or, once the user has edited the box, the text as the box shows it, each line
+// break as CR LF. text() is the text as the box holds it.
 class TextArea : public FastTextView {
     Q_OBJECT
 
 public:
     explicit TextArea(QWidget* parent = nullptr);
 
-    QString text() const;
-    void setText(const QString& text);
-
-private:
-    bool m_edited = false;
+    QString value() const;
 };

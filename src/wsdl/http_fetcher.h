@@ -2,7 +2,7 @@
 
 #include "document_fetcher.h"
 
-#include <soap/http_request.h>
+#include <soap/http_bounds.h>
 
 #include <memory>
 

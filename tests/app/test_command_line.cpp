@@ -1,5 +1,6 @@
 // The program's command line, tried on the built program without any display: the help and the
-// version answer and end, mistakes are refused with status 2, Qt's own options pass on to Qt.
+// version answer and end, mistakes are refused with status 2, Qt's own options pass on to Qt, and
+// with no display to open the program says so in one line and ends with status 1.
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void answers();
     void refuses_data();
     void refuses();
+    void noDisplay_saysSoInOneLine_data();
+    void noDisplay_saysSoInOneLine();
     void qtOptionsReachQt();
 };
 
@@ -120,6 +123,34 @@ void TestCommandLine::refuses()
     QCOMPARE(result.out, QString());
     QCOMPARE(result.err.section(u'\n', 0, 0), error);
     QVERIFY2(result.err.section(u'\n', 1).startsWith(usageStart), qPrintable(result.err));
+}
+
+void TestCommandLine::noDisplay_saysSoInOneLine_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY") << QString() << QString();
+    QTest::newRow("DISPLAY naming no X server") << u"DISPLAY"_s << u":4711"_s;
+    QTest::newRow("WAYLAND_DISPLAY naming no compositor")
+        << u"WAYLAND_DISPLAY"_s << u"wscliente-test-no-compositor"_s;
+}
+
+// Instead of Qt's advice to reinstall and an abort: the cause and the remedy on standard error,
+// nothing else, status 1.
+void TestCommandLine::noDisplay_saysSoInOneLine()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+
+    QProcessEnvironment environment = withoutDisplay();
+    if (!variable.isEmpty())
+        environment.insert(variable, value);
+    const Run result = run({}, environment);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, u"wscliente: cannot open a display: set DISPLAY or WAYLAND_DISPLAY, or "
+                         "run it under xvfb-run\n"_s);
 }
 
 // Qt's options are Qt's: with -platform offscreen the program needs no display and opens its

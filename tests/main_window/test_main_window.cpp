@@ -1,28 +1,21 @@
-#include "support/loopback_server.h"
 #include "support/modal_closer.h"
-#include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
-#include <main_window/request/request_path.h>
 #include <resources/pictures.h>
 #include <windowing/picture_button.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 
 #include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -30,9 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using SoapFixtures::answer;
-using SoapFixtures::request;
 
 // What a control shows as text: a label's or box's text, a button's or check box's caption.
 QString contentOf(QWidget* control)
@@ -44,7 +34,7 @@ QString contentOf(QWidget* control)
         return box->text();
     }
     if (auto* area = qobject_cast<TextArea*>(control)) {
-        return area->text();
+        return area->value();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         return button->text();
@@ -124,12 +114,6 @@ private Q_SLOTS:
     void accessibility_oneTextObjectPerBox();
     void returnKey_pressesTheFocusedButtonOnly_data();
     void returnKey_pressesTheFocusedButtonOnly();
-    void getIt_untouchedWindow_putsStructureMessageInResult();
-    void getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor();
-    void getIt_againstLoopbackServer_fillsTheBoxes();
-    void getIt_undoInXmlRequest_bringsBackTheTemplate();
-    void getIt_inputDuringExchange_data();
-    void getIt_inputDuringExchange();
     void lineBox_megabyteText_readsBackWhole();
 
 private:
@@ -548,7 +532,7 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
         expected.insert(pressed, 1);
     }
     QCOMPARE(clicks, expected);
-    const QString result = control<TextArea>(u"txtResult"_s)->text();
+    const QString result = control<TextArea>(u"txtResult"_s)->value();
     QCOMPARE(result != u"waiting..."_s, pressed == u"cmdRequest"_s);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
@@ -556,155 +540,6 @@ void MainWindowTest::returnKey_pressesTheFocusedButtonOnly()
             window->close(); // the help window a help button opened
         }
     }
-}
-
-void MainWindowTest::getIt_untouchedWindow_putsStructureMessageInResult()
-{
-    const ModalCloser closer;
-    QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
-
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtResult"_s)->text(),
-             u"the XML Structure is not Correct. please verify your XML structura data."_s);
-    QCOMPARE(m_window->findChild<TextArea*>(u"txtWsResponse"_s)->text(), u"waiting...\r\n"_s);
-    QVERIFY(closer.seen().isEmpty());
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-}
-
-void MainWindowTest::getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor()
-{
-    control<TextArea>(u"txtXmlSoap"_s)->setText(request);
-    const ModalCloser closer;
-    QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
-
-    QCOMPARE(closer.seen().size(), 1);
-    const ModalCloser::Seen& box = closer.seen().first();
-    QCOMPARE(box.text, RequestPath::requiredMessage);
-    QCOMPARE(box.title, u"Ws Cliente"_s);
-    QVERIFY(box.modal);
-    QVERIFY(box.cursorShape != int(Qt::WaitCursor));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"waiting..."_s);
-}
-
-void MainWindowTest::getIt_againstLoopbackServer_fillsTheBoxes()
-{
-    LoopbackServer server;
-    int cursorDuringExchange = -1;
-    server.handle("/svc",
-                  [&cursorDuringExchange](const LoopbackServer::Request& sent, QTcpSocket* socket) {
-                      const QCursor* cursor = QApplication::overrideCursor();
-                      cursorDuringExchange = cursor != nullptr ? int(cursor->shape()) : -1;
-                      LoopbackServer::reply(LoopbackServer::response(200, answer))(sent, socket);
-                  });
-
-    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
-    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult,Missing"_s);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
-    control<TextArea>(u"txtXmlSoap"_s)->setText(request);
-
-    const ModalCloser closer;
-    QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
-
-    QVERIFY(closer.seen().isEmpty());
-    QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(server.requests().first().header("SOAPAction"), "urn:test/GetValue");
-    QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->text(),
-             QString(request)
-                 .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
-                 .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s));
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(), QString::fromUtf8(answer));
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), u"7,N/A"_s);
-    QCOMPARE(cursorDuringExchange, int(Qt::WaitCursor));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-}
-
-void MainWindowTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
-{
-    // The empty SOAP action ends the press after numbering and filling, without a server.
-    auto* xml = control<TextArea>(u"txtXmlSoap"_s);
-    xml->setText(request);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
-    const ModalCloser closer;
-    QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
-    const QString filled = QString(request)
-                               .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
-                               .replace(u"<name>string</name>"_s, u"<name>seven</name>"_s);
-    QCOMPARE(xml->text(), filled);
-
-    xml->setFocus();
-    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(xml->text(), request);
-    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(xml->text(), filled);
-    QTest::keyClick(xml, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(xml, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(xml->text(), filled);
-}
-
-void MainWindowTest::getIt_inputDuringExchange_data()
-{
-    // What the user does 100 ms into an exchange whose answer comes after 600 ms.
-    QTest::addColumn<int>("action");
-    QTest::addColumn<QString>("result");
-    QTest::addColumn<bool>("visible");
-    const QString cancelled = u"Error: 1011 - The exchange was cancelled"_s;
-    QTest::newRow("Escape ends the exchange at once") << 0 << cancelled << true;
-    QTest::newRow("closing the window ends the exchange and closes it") << 1 << cancelled << false;
-    QTest::newRow("an accessibility press starts no second exchange") << 2 << u"7"_s << true;
-    QTest::newRow("another click starts no second exchange") << 3 << u"7"_s << true;
-}
-
-void MainWindowTest::getIt_inputDuringExchange()
-{
-    QFETCH(int, action);
-    QFETCH(QString, result);
-    QFETCH(bool, visible);
-    LoopbackServer server;
-    server.handle("/svc", [](const LoopbackServer::Request&, QTcpSocket* socket) {
-        QTimer::singleShot(600, socket, [socket] {
-            socket->write(LoopbackServer::response(200, answer));
-            socket->disconnectFromHost();
-        });
-    });
-    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
-    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
-    control<TextArea>(u"txtXmlSoap"_s)->setText(request);
-    auto* getIt = control<QPushButton>(u"cmdRequest"_s);
-
-    QTimer::singleShot(100, this, [this, action, getIt] {
-        switch (action) {
-        case 0:
-            QTest::keyClick(m_window.get(), Qt::Key_Escape);
-            break;
-        case 1:
-            m_window->close();
-            break;
-        case 2:
-            QAccessible::queryAccessibleInterface(getIt)->actionInterface()->doAction(
-                QAccessibleActionInterface::pressAction());
-            break;
-        default:
-            getIt->click();
-            break;
-        }
-    });
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(getIt, Qt::LeftButton);
-    if (result != u"7") {
-        QVERIFY(clock.elapsed() < 500);
-    }
-    QTest::qWait(300); // a delayed click would come now
-
-    QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
-    QCOMPARE(control<TextArea>(u"txtWsResponse"_s)->text(),
-             result == u"7" ? QString::fromUtf8(answer) : u"waiting...\r\n"_s);
-    QCOMPARE(m_window->isVisible(), visible);
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void MainWindowTest::lineBox_megabyteText_readsBackWhole()

@@ -1,4 +1,5 @@
 #include "support/plain_fields.h"
+#include "support/press.h"
 #include "support/value_by_value.h"
 
 #include <main_window/request/request_path.h>
@@ -226,7 +227,7 @@ void RequestPreparationTest::press_filledRequestPastTheBound_isRefusedAndKeepsTh
     fields.criterios = values.join(u',');
     fields.url = u"http://127.0.0.1:1/"_s;
     fields.soapAction = u"urn:x"_s;
-    cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     QVERIFY2(fields.result.startsWith(u"Error: 1009 - The filled XML Request would be larger "
                                       "than 256 MiB"),
              qPrintable(fields.result));
@@ -240,7 +241,7 @@ void RequestPreparationTest::press_structureFailure_setsResultOnly()
     fields.xmlSoap = envelope;
     fields.url = u"http://127.0.0.1:1/"_s;
     fields.soapAction = u"urn:x"_s;
-    cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     QCOMPARE(fields.result, structureMessage);
     QCOMPARE(fields.xmlSoap, envelope);
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
@@ -264,7 +265,7 @@ void RequestPreparationTest::press_missingRequiredText_showsMessageAfterFilling(
     fields.criterios = u"42"_s;
     fields.url = url;
     fields.soapAction = soapAction;
-    cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     QCOMPARE(fields.messages, QStringList{requiredMessage});
     QVERIFY(fields.xmlSoap.contains(u"<a>42</a>"));
     QCOMPARE(fields.result, u"waiting..."_s);
@@ -276,7 +277,7 @@ void RequestPreparationTest::press_uncheckedStringInputs_fillsHandTypedPlacehold
     fields.stringInputs = false;
     fields.xmlSoap = declaration + envelope + u"<!-- @Parametro1 -->"_s;
     fields.criterios = u"7"_s;
-    cmdRequestClick(fields, fields.messageBox()); // ends at the empty URL
+    pressAndWait(fields); // ends at the empty URL
     QVERIFY(fields.xmlSoap.contains(u"<a>string</a>"));
     QVERIFY(fields.xmlSoap.endsWith(u"<!-- 7 -->"));
 }

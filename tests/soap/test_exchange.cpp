@@ -1,6 +1,7 @@
 #include "support/closed_port.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
+#include "support/press.h"
 #include "support/soap_fixtures.h"
 
 #include <main_window/request/request_path.h>
@@ -9,7 +10,6 @@
 
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <zlib.h>
 
@@ -59,7 +59,6 @@ private Q_SLOTS:
     void post_redirect_postsAgain();
     void post_bounds_data();
     void post_bounds();
-    void post_inputDuringWait_isDiscardedOtherEventsRun();
 
 private:
     QString post(PlainFields& fields, const QString& path, const QString& fieldNames = {},
@@ -79,8 +78,8 @@ QString ExchangeTest::post(PlainFields& fields, const QString& path, const QStri
 {
     XMLRequestDevi devi([&fields](const QString& response) { fields.setTxtWsResponse(response); },
                         bounds);
-    return devi.PostWebservice(fieldNames, path.startsWith(u'/') ? m_server->url(path) : path,
-                               action, xml);
+    return postAndWait(devi, fieldNames, path.startsWith(u'/') ? m_server->url(path) : path, action,
+                       xml);
 }
 
 void ExchangeTest::press_sendsOneSoapRequest_data()
@@ -103,7 +102,7 @@ void ExchangeTest::press_sendsOneSoapRequest()
     fields.criterios = u"42,Zoë"_s;
     fields.campos = u"GetValueResult,missing"_s;
 
-    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
 
     QCOMPARE(m_server->requests().size(), 1);
     const LoopbackServer::Request& sent = m_server->requests().first();
@@ -130,7 +129,7 @@ void ExchangeTest::press_writesResponseThenResult()
     fields.criterios = u"42,Zoë"_s;
     fields.campos = u"GetValueResult,missing"_s;
 
-    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
 
     QCOMPARE(m_server->requests().size(), 1);
     const QByteArray body = m_server->requests().first().body;
@@ -153,9 +152,9 @@ void ExchangeTest::press_twice_sendsTheFilledRequestAgain()
     fields.soapAction = u"urn:test/GetValue"_s;
     fields.xmlSoap = request;
     fields.criterios = u"1,2"_s;
-    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     fields.criterios = u"3,4"_s;
-    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     QCOMPARE(m_server->requests().size(), 2);
     QCOMPARE(m_server->requests()[0].body, m_server->requests()[1].body);
     QCOMPARE(fields.result, u"7"_s);
@@ -368,38 +367,6 @@ void ExchangeTest::post_bounds()
     QVERIFY2(result.startsWith(u"Error: "_s + QString::number(code) + u" - "_s),
              qPrintable(result));
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
-}
-
-namespace {
-class EventCounter : public QObject {
-public:
-    QList<QEvent::Type> seen;
-    bool event(QEvent* event) override
-    {
-        seen.append(event->type());
-        return true;
-    }
-};
-} // namespace
-
-void ExchangeTest::post_inputDuringWait_isDiscardedOtherEventsRun()
-{
-    EventCounter counter;
-    m_server->handle("/slow", [&counter](const LoopbackServer::Request&, QTcpSocket* socket) {
-        // Input arrives while the exchange waits for this answer.
-        QCoreApplication::postEvent(&counter, new QEvent(QEvent::MouseButtonPress));
-        QCoreApplication::postEvent(&counter, new QEvent(QEvent::KeyPress));
-        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
-        QTimer::singleShot(100, socket, [socket] {
-            socket->write(LoopbackServer::response(200, answer));
-            socket->disconnectFromHost();
-        });
-    });
-    PlainFields fields;
-    QCOMPARE(post(fields, u"/slow"_s, u"GetValueResult"_s), u"7"_s);
-    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
-    QCoreApplication::processEvents();
-    QCOMPARE(counter.seen, QList<QEvent::Type>{QEvent::User});
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

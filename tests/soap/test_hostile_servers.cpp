@@ -3,6 +3,7 @@
 #include "support/closed_port.h"
 #include "support/loopback_server.h"
 #include "support/plain_fields.h"
+#include "support/press.h"
 #include "support/raw_server.h"
 #include "support/soap_fixtures.h"
 
@@ -761,7 +762,7 @@ void HostileServersTest::checkAnswersAgain(PlainFields& fields)
     good.handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
     fields.url = good.url(u"/svc"_s);
     fields.campos = u"GetValueResult"_s;
-    RequestPath::cmdRequestClick(fields, fields.messageBox());
+    pressAndWait(fields);
     QCOMPARE(good.requests().size(), 1);
     QCOMPARE(fields.result, u"7"_s);
     QCOMPARE(fields.wsResponse, QString::fromUtf8(answer));
@@ -793,7 +794,7 @@ void HostileServersTest::press_hostileServer()
 
     QElapsedTimer clock;
     clock.start();
-    RequestPath::cmdRequestClick(fields, fields.messageBox(), c.bounds);
+    pressAndWait(fields, c.bounds);
     qInfo("%s: %s (%lld ms)", c.name, qPrintable(fields.result.left(200)), qint64(clock.elapsed()));
 
     if (c.resultIsPrefix) {
@@ -831,7 +832,7 @@ void HostileServersTest::press_gzipBomb_endsAtTheSizeBound()
     fields.xmlSoap = request;
     fields.criterios = u"42"_s;
     fields.campos = u"v"_s;
-    RequestPath::cmdRequestClick(fields, fields.messageBox(), shortBounds());
+    pressAndWait(fields, shortBounds());
     QCOMPARE(fields.result, u"Error: 1004 - The response is larger than 256 MiB"_s);
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
     QCOMPARE(server.requestCount(), 1);
@@ -859,7 +860,7 @@ void HostileServersTest::press_connectionNeverAccepted_endsAtTheConnectBound()
     fields.campos = u"v"_s;
     QElapsedTimer clock;
     clock.start();
-    RequestPath::cmdRequestClick(fields, fields.messageBox(), bounds);
+    pressAndWait(fields, bounds);
     QCOMPARE(fields.result, u"Error: 1002 - No connection to the server within 0.5 seconds"_s);
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);

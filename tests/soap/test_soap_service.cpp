@@ -1,4 +1,5 @@
 #include "support/plain_fields.h"
+#include "support/press.h"
 
 #include <main_window/request/request_path.h>
 
@@ -99,7 +100,7 @@ void SoapServiceTest::press_realService()
     window.xmlSoap = templateFor(operation, parameters);
     window.criterios = values;
     window.campos = fields;
-    RequestPath::cmdRequestClick(window, window.messageBox());
+    pressAndWait(window);
 
     QVERIFY(window.messages.isEmpty());
     QVERIFY2(window.wsResponse.contains(u"soap11env:Envelope"), qPrintable(window.wsResponse));

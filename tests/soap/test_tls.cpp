@@ -2,6 +2,7 @@
 // certificates are always checked, and only the test's own authority, given through the
 // bounds of the exchange, makes its server trusted.
 #include "support/plain_fields.h"
+#include "support/press.h"
 #include "support/soap_fixtures.h"
 
 #include <main_window/request/request_path.h>
@@ -182,7 +183,7 @@ void TlsTest::press_https()
     fields.xmlSoap = request;
     fields.criterios = u"42"_s;
     fields.campos = u"GetValueResult"_s;
-    RequestPath::cmdRequestClick(fields, fields.messageBox(), bounds);
+    pressAndWait(fields, bounds);
 
     QCOMPARE(fields.result, result);
     const bool trusted = !result.startsWith(u"Error: "_s);

@@ -1,3 +1,7 @@
+// The view beside Qt's own box: key and mouse sequences, the primary selection, the context menu
+// and input methods give the same text, caret and selection in both.
+#include "view_pair.h"
+
 #include <textview/fast_text_view.h>
 
 #include <QAccessible>
@@ -13,129 +17,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// One step of a sequence: "type:abc", "key:Shift+Left", "click:5", "shiftclick:5",
-// "drag:2-7", "dclick:4", "middle:3" (positions count characters, a line break as one).
-using Steps = QStringList;
-
-// Qt's box keeps one character per line break; the view keeps CR LF.
-qsizetype logicalPosition(const QString& text, qsizetype position)
-{
-    return position - QStringView(text).first(position).count(u"\r\n");
-}
-
-qsizetype viewPosition(const QString& text, qsizetype logical)
-{
-    qsizetype position = 0;
-    for (qsizetype seen = 0; seen < logical && position < text.size(); ++seen) {
-        position += text.mid(position, 2) == u"\r\n" ? 2 : 1;
-    }
-    return position;
-}
-
-QString withLf(QString text)
-{
-    return text.replace(u"\r\n"_s, u"\n"_s);
-}
-
-// Setting the view's text is an undo step; Qt's box makes one of a replacement of everything.
-void setUndoably(QPlainTextEdit* box, const QString& text)
-{
-    QTextCursor cursor(box->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(withLf(text));
-    cursor.endEditBlock();
-    cursor.setPosition(0);
-    box->setTextCursor(cursor);
-}
-
-struct Pair {
-    QWidget window;
-    QPlainTextEdit* oracle;
-    FastTextView* view;
-
-    explicit Pair(const QString& text, QSize size = QSize(300, 160))
-    {
-        auto* layout = new QHBoxLayout(&window);
-        oracle = new QPlainTextEdit(&window);
-        view = new FastTextView(&window);
-        for (QAbstractScrollArea* box :
-             {static_cast<QAbstractScrollArea*>(oracle), static_cast<QAbstractScrollArea*>(view)}) {
-            box->setFixedSize(size);
-            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            layout->addWidget(box);
-        }
-        oracle->setTabChangesFocus(true);
-        setUndoably(oracle, text);
-        view->setText(text);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
-
-    QPoint point(QWidget* box, qsizetype logical) const
-    {
-        QRect rect;
-        if (box == oracle) {
-            QTextCursor cursor(oracle->document());
-            cursor.setPosition(int(logical));
-            rect = oracle->cursorRect(cursor);
-        } else {
-            rect = view->cursorRect(viewPosition(view->text(), logical));
-        }
-        return QPoint(rect.left() + 1, rect.center().y());
-    }
-
-    void apply(const QString& step)
-    {
-        const qsizetype colon = step.indexOf(u':');
-        const QString kind = step.left(colon);
-        const QString argument = step.mid(colon + 1);
-        for (QWidget* box : {static_cast<QWidget*>(oracle), static_cast<QWidget*>(view)}) {
-            QWidget* target = static_cast<QAbstractScrollArea*>(box)->viewport();
-            box->setFocus();
-            if (kind == u"type") {
-                QTest::keyClicks(box, argument);
-            } else if (kind == u"key") {
-                const QKeyCombination key = QKeySequence::fromString(argument)[0];
-                QTest::keyClick(box, key.key(), key.keyboardModifiers());
-            } else if (kind == u"click" || kind == u"shiftclick") {
-                QTest::mouseClick(target, Qt::LeftButton,
-                                  kind == u"click" ? Qt::NoModifier : Qt::ShiftModifier,
-                                  point(box, argument.toLongLong()));
-            } else if (kind == u"dclick") {
-                const QPoint at = point(box, argument.toLongLong());
-                QTest::mouseClick(target, Qt::LeftButton, {}, at);
-                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-                QTest::qWait(QApplication::doubleClickInterval() + 20); // no triple click
-            } else if (kind == u"tclick") {
-                const QPoint at = point(box, argument.toLongLong());
-                QTest::mouseClick(target, Qt::LeftButton, {}, at);
-                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-                QTest::mouseClick(target, Qt::LeftButton, {}, at);
-                QTest::qWait(QApplication::doubleClickInterval() + 20);
-            } else if (kind == u"middle") {
-                QTest::mouseClick(target, Qt::MiddleButton, {}, point(box, argument.toLongLong()));
-            } else if (kind == u"drag") {
-                const QStringList ends = argument.split(u'-');
-                const QPoint from = point(box, ends[0].toLongLong());
-                const QPoint to = point(box, ends[1].toLongLong());
-                QTest::mousePress(target, Qt::LeftButton, {}, from);
-                QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton,
-                                 Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(target, &move);
-                QTest::mouseRelease(target, Qt::LeftButton, {}, to);
-            } else {
-                QFAIL(qPrintable(u"unknown step "_s + step));
-            }
-        }
-    }
-};
-
-} // namespace
+using namespace ViewPair;
 
 class FastTextViewTest : public QObject {
     Q_OBJECT
@@ -145,21 +27,9 @@ private Q_SLOTS:
     void sameAsQtsBox();
     void sameAsQtsBoxOnRandomKeys_data();
     void sameAsQtsBoxOnRandomKeys();
-    void setText_readsBackExactly_data();
-    void setText_readsBackExactly();
     void primarySelection_sameAsQtsBox();
-    void typedAndPastedLineBreaks_areCrLf();
-    void longRun_breaksAnywhereWithinWidth_data();
-    void longRun_breaksAnywhereWithinWidth();
-    void words_wrapAtBlanks();
-    void noScrollBars_wheelAndKeysScroll();
-    void tab_movesFocus();
     void contextMenu_sameAsQtsBox();
     void inputMethod_sameAsQtsBox();
-    void accessibility_readsAndSetsText();
-    void hugeText_editAtItsEnd();
-    void setText_isOneUndoStep_data();
-    void setText_isOneUndoStep();
 };
 
 void FastTextViewTest::sameAsQtsBox_data()
@@ -334,29 +204,6 @@ void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
     }
 }
 
-void FastTextViewTest::setText_readsBackExactly_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("crlf") << u"waiting...\r\n"_s;
-    QTest::newRow("lf only") << u"a\nb\n"_s;
-    QTest::newRow("cr only") << u"a\rb\r"_s;
-    QTest::newRow("mixed") << u"a\r\n\nb\r\r\nc"_s;
-    QTest::newRow("unicode") << u"größe 😀 \u0301x"_s;
-    QTest::newRow("1 MB one line") << QString(1 << 20, u'x');
-}
-
-void FastTextViewTest::setText_readsBackExactly()
-{
-    QFETCH(QString, text);
-    FastTextView view;
-    view.resize(200, 100);
-    view.setText(text);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCOMPARE(view.text(), text);
-}
-
 void FastTextViewTest::primarySelection_sameAsQtsBox()
 {
     if (!QGuiApplication::clipboard()->supportsSelection()) {
@@ -369,133 +216,6 @@ void FastTextViewTest::primarySelection_sameAsQtsBox()
     QCOMPARE(withLf(pair.view->text()), pair.oracle->toPlainText());
     QCOMPARE(logicalPosition(pair.view->text(), pair.view->cursorPosition()),
              pair.oracle->textCursor().position());
-}
-
-void FastTextViewTest::typedAndPastedLineBreaks_areCrLf()
-{
-    FastTextView view;
-    view.setText(u"a"_s);
-    view.setFocus();
-    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(&view, Qt::Key_Return);
-    QGuiApplication::clipboard()->setText(u"b\nc\rd"_s);
-    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(view.text(), u"a\r\nb\r\nc\r\nd"_s);
-    // The caret never stands inside a CR LF.
-    QTest::keyClick(&view, Qt::Key_Left);
-    QTest::keyClick(&view, Qt::Key_Left);
-    QCOMPARE(view.cursorPosition(), 7);
-}
-
-void FastTextViewTest::longRun_breaksAnywhereWithinWidth_data()
-{
-    QTest::addColumn<QString>("piece");
-    QTest::newRow("mixed letters") << u"AWmiQ0ZbcdEfgh"_s;
-    // A run of one letter is drawn wider than the letter measured alone.
-    QTest::newRow("one letter") << u"A"_s;
-}
-
-void FastTextViewTest::longRun_breaksAnywhereWithinWidth()
-{
-    FastTextView view;
-    view.resize(200, 4000);
-    QFETCH(QString, piece);
-    QString run;
-    while (run.size() < 2000) {
-        run += piece;
-    }
-    view.setText(run);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const int right = view.viewport()->width() - 4;
-    QSet<int> lines;
-    for (qsizetype p = 0; p + 1 < run.size(); ++p) {
-        const QRect here = view.cursorRect(p);
-        const QRect next = view.cursorRect(p + 1);
-        lines.insert(here.top());
-        if (next.top() == here.top()) {
-            QVERIFY2(next.left() <= right, "a character stands past the box's width");
-        } else {
-            QVERIFY2(next.top() > here.top(), "lines go down the box");
-        }
-    }
-    QVERIFY(lines.size() > 10);
-    // Nothing is drawn into the right margin: every line fits as drawn, not only as measured.
-    const QImage drawn = view.viewport()->grab().toImage();
-    const QRgb base = view.palette().color(QPalette::Base).rgb();
-    for (int x = right; x < drawn.width(); ++x) {
-        for (int y = 0; y < drawn.height(); ++y) {
-            QVERIFY2(drawn.pixel(x, y) == base, "a line is drawn past the box's width");
-        }
-    }
-    QCOMPARE(view.text(), run);
-}
-
-void FastTextViewTest::words_wrapAtBlanks()
-{
-    // Where words fit as they are, both boxes break at the same blanks.
-    const QString text = u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu "
-                         "xi omicron pi rho sigma tau upsilon phi chi psi omega"_s;
-    Pair pair(text, QSize(180, 300));
-    for (qsizetype logical : {0, 20, 40, 60, 80, 100}) {
-        QTextCursor cursor(pair.oracle->document());
-        cursor.setPosition(int(logical));
-        cursor.movePosition(QTextCursor::EndOfLine);
-        pair.view->setSelection(logical, logical);
-        pair.view->setFocus();
-        QTest::keyClick(pair.view, Qt::Key_End);
-        QCOMPARE(pair.view->cursorPosition(), cursor.position());
-    }
-}
-
-void FastTextViewTest::noScrollBars_wheelAndKeysScroll()
-{
-    FastTextView view;
-    view.resize(200, 100);
-    QStringList lines;
-    for (int i = 0; i < 100; ++i) {
-        lines.append(QString::number(i));
-    }
-    view.setText(lines.join(u"\r\n"_s));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(!view.verticalScrollBar()->isVisible());
-    QVERIFY(!view.horizontalScrollBar()->isVisible());
-    QCOMPARE(view.firstVisiblePosition(), 0);
-
-    const QPoint center = view.viewport()->rect().center();
-    QWheelEvent down(center, view.viewport()->mapToGlobal(center), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view.viewport(), &down);
-    const qsizetype afterWheel = view.firstVisiblePosition();
-    QCOMPARE(afterWheel, view.text().indexOf(QString::number(QApplication::wheelScrollLines())));
-
-    view.setFocus();
-    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(view.firstVisiblePosition() > afterWheel);
-    QVERIFY(view.cursorRect().bottom() <= view.viewport()->height());
-    QTest::keyClick(&view, Qt::Key_PageUp);
-    QVERIFY(view.cursorRect().top() >= 0);
-}
-
-void FastTextViewTest::tab_movesFocus()
-{
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new FastTextView(&window);
-    auto* next = new QPlainTextEdit(&window);
-    layout->addWidget(view);
-    layout->addWidget(next);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
-    QTest::keyClick(view, Qt::Key_Tab);
-    QVERIFY(next->hasFocus());
-    QVERIFY(view->text().isEmpty());
-    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
-    QVERIFY(view->hasFocus());
 }
 
 void FastTextViewTest::contextMenu_sameAsQtsBox()
@@ -539,89 +259,6 @@ void FastTextViewTest::inputMethod_sameAsQtsBox()
              pair.oracle->inputMethodQuery(Qt::ImSurroundingText));
     QCOMPARE(pair.view->inputMethodQuery(Qt::ImCursorPosition),
              pair.oracle->inputMethodQuery(Qt::ImCursorPosition));
-}
-
-void FastTextViewTest::accessibility_readsAndSetsText()
-{
-    FastTextView view;
-    view.setText(u"line one\r\nline two"_s);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
-    QVERIFY(accessible != nullptr);
-    QCOMPARE(accessible->role(), QAccessible::EditableText);
-    QCOMPARE(accessible->text(QAccessible::Value), u"line one\r\nline two"_s);
-    QAccessibleTextInterface* text = accessible->textInterface();
-    QVERIFY(text != nullptr);
-    QCOMPARE(text->characterCount(), 18);
-    QCOMPARE(text->text(5, 8), u"one"_s);
-    text->setSelection(0, 0, 4);
-    QCOMPARE(view.selectedText(), u"line"_s);
-    accessible->setText(QAccessible::Value, u"set by a reader"_s);
-    QCOMPARE(view.text(), u"set by a reader"_s);
-    accessible->editableTextInterface()->replaceText(0, 3, u"put"_s);
-    QCOMPARE(view.text(), u"put by a reader"_s);
-}
-
-void FastTextViewTest::hugeText_editAtItsEnd()
-{
-    FastTextView view;
-    view.resize(600, 300);
-    const QString big = QString(10 * 1000 * 1000, u'A') + u"\r\nend"_s;
-    view.setText(big);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setFocus();
-    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(&view, u"!"_s);
-    QTest::keyClick(&view, Qt::Key_Up);
-    QTest::keyClick(&view, Qt::Key_Backspace);
-    QCOMPARE(view.text().size(), big.size());
-    QVERIFY(view.text().endsWith(u"\r\nend!"_s));
-    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(view.text(), big + u'!');
-}
-
-void FastTextViewTest::setText_isOneUndoStep_data()
-{
-    QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("undoAvailable");
-    QTest::addColumn<bool>("redoAvailable");
-    const QString before = u"<a>string</a>\r\n<b>string</b>"_s;
-    const QString after = u"<a>1</a>\r\n<b>2</b>"_s;
-    QTest::newRow("set") << QStringList{} << after << true << false;
-    QTest::newRow("Ctrl+Z brings back the text before, in one step")
-        << QStringList{u"Ctrl+Z"_s} << before << true << true;
-    QTest::newRow("Ctrl+Shift+Z redoes it")
-        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Shift+Z"_s} << after << true << false;
-    QTest::newRow("Ctrl+Y redoes it")
-        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Y"_s} << after << true << false;
-    QTest::newRow("the typing before it stays undoable")
-        << QStringList{u"Ctrl+Z"_s, u"Ctrl+Z"_s} << u"<a>string</a>\r\n<b>"_s << true << true;
-    QTest::newRow("typing after it goes back to the set text")
-        << QStringList{u"x"_s, u"Ctrl+Z"_s} << after << true << true;
-}
-
-void FastTextViewTest::setText_isOneUndoStep()
-{
-    QFETCH(QStringList, keys);
-    QFETCH(QString, expected);
-    QFETCH(bool, undoAvailable);
-    QFETCH(bool, redoAvailable);
-    FastTextView view;
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setText(u"<a>string</a>\r\n<b>"_s);
-    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(&view, u"string</b>"_s);
-    // As the press fills the request box, and the exchange the response box.
-    view.setText(u"<a>1</a>\r\n<b>2</b>"_s);
-    for (const QString& key : keys) {
-        const QKeyCombination combination = QKeySequence::fromString(key)[0];
-        QTest::keyClick(&view, combination.key(), combination.keyboardModifiers());
-    }
-    QCOMPARE(view.text(), expected);
-    QCOMPARE(view.isUndoAvailable(), undoAvailable);
-    QCOMPARE(view.isRedoAvailable(), redoAvailable);
 }
 
 QTEST_MAIN(FastTextViewTest)

@@ -7,6 +7,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A text and its lines, each change told to the lines as the editor does.
+struct LaidOutText {
+    TextBuffer buffer;
+    TextLines lines{buffer};
+
+    void setText(const QString& text)
+    {
+        buffer.setText(text);
+        lines.textSet();
+    }
+    void replace(qsizetype position, qsizetype length, const QString& with)
+    {
+        lines.textReplaced(position, buffer.replace(position, length, with));
+    }
+};
+
+} // namespace
+
 // Edits must leave the line breaks and the wraps a text would have if it had been set whole.
 class TextLinesTest : public QObject {
     Q_OBJECT
@@ -37,8 +57,8 @@ void TextLinesTest::edits_leaveWhatSettingTheTextGives()
     const QStringList pieces{u"a"_s,    u"bb"_s,    u" "_s, u"\r"_s,        u"\n"_s,
                              u"\r\n"_s, u"word "_s, u"ß"_s, u"\U0001F600"_s};
     QRandomGenerator random(4242);
-    TextLines edited;
-    edited.setWidth(120);
+    LaidOutText edited;
+    edited.lines.setWidth(120);
     QString start;
     while (start.size() < size) {
         start += unit;
@@ -47,28 +67,28 @@ void TextLinesTest::edits_leaveWhatSettingTheTextGives()
     for (int round = 0; round < rounds; ++round) {
         // Ask about lines first, so that there are remembered wraps for the edit to mend.
         for (int k = 0; k < 3; ++k) {
-            edited.lineStartOf(qsizetype(random.bounded(int(edited.size()) + 1)));
+            edited.lines.lineStartOf(qsizetype(random.bounded(int(edited.buffer.size()) + 1)));
         }
-        const qsizetype at = qsizetype(random.bounded(int(edited.size()) + 1));
+        const qsizetype at = qsizetype(random.bounded(int(edited.buffer.size()) + 1));
         const qsizetype length =
-            std::min<qsizetype>(qsizetype(random.bounded(4)), edited.size() - at);
+            std::min<qsizetype>(qsizetype(random.bounded(4)), edited.buffer.size() - at);
         QString with;
         for (int k = int(random.bounded(3)); k > 0; --k) {
             with += pieces[qsizetype(random.bounded(int(pieces.size())))];
         }
         edited.replace(at, length, with);
 
-        TextLines fresh;
-        fresh.setWidth(120);
-        fresh.setText(edited.text());
-        QCOMPARE(edited.paragraphCount(), fresh.paragraphCount());
-        for (qsizetype p = 0; p < fresh.paragraphCount(); ++p) {
-            QCOMPARE(edited.paragraphStart(p), fresh.paragraphStart(p));
-            QCOMPARE(edited.paragraphEnd(p), fresh.paragraphEnd(p));
+        LaidOutText fresh;
+        fresh.lines.setWidth(120);
+        fresh.setText(edited.buffer.text());
+        QCOMPARE(edited.buffer.paragraphCount(), fresh.buffer.paragraphCount());
+        for (qsizetype p = 0; p < fresh.buffer.paragraphCount(); ++p) {
+            QCOMPARE(edited.buffer.paragraphStart(p), fresh.buffer.paragraphStart(p));
+            QCOMPARE(edited.buffer.paragraphEnd(p), fresh.buffer.paragraphEnd(p));
         }
         for (int k = 0; k < 20; ++k) {
-            const qsizetype position = qsizetype(random.bounded(int(edited.size()) + 1));
-            QCOMPARE(edited.lineStartOf(position), fresh.lineStartOf(position));
+            const qsizetype position = qsizetype(random.bounded(int(edited.buffer.size()) + 1));
+            QCOMPARE(edited.lines.lineStartOf(position), fresh.lines.lineStartOf(position));
         }
     }
 }
@@ -100,9 +120,10 @@ void TextLinesTest::runs_breakWithinTheBound()
 {
     QFETCH(QString, text);
     QFETCH(qreal, width);
-    TextLines lines;
+    TextBuffer buffer;
+    TextLines lines(buffer);
     lines.setWidth(width);
-    lines.setText(text);
+    buffer.setText(text);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype covered = 0;
     for (qsizetype line = 0; line >= 0; line = lines.nextLine(line)) {

@@ -68,9 +68,9 @@ void WindowingTest::textArea_setText_readsBackTheSame()
     area.resize(785, 169);
     area.show();
     area.setText(text);
-    QCOMPARE(area.text(), text);
+    QCOMPARE(area.value(), text);
     area.setText(u"replaced"_s);
-    QCOMPARE(area.text(), u"replaced"_s);
+    QCOMPARE(area.value(), u"replaced"_s);
 }
 
 void WindowingTest::textArea_userEdits_readBackWithCrLf_data()
@@ -105,7 +105,7 @@ void WindowingTest::textArea_userEdits_readBackWithCrLf()
         }
         QTest::keyClicks(editor, lines[i]);
     }
-    QCOMPARE(area.text(), expected);
+    QCOMPARE(area.value(), expected);
 }
 
 void WindowingTest::textArea_tab_movesFocusOn_data()
@@ -142,7 +142,7 @@ void WindowingTest::textArea_tab_movesFocusOn()
     QTest::keyClick(area, Qt::Key(key), modifiers);
     QVERIFY(QApplication::focusWidget() != nullptr);
     QCOMPARE(QApplication::focusWidget()->objectName(), reached);
-    QCOMPARE(area->text(), QString());
+    QCOMPARE(area->value(), QString());
 }
 
 void WindowingTest::captions_shareTheLargestSizeThatFits_data()

@@ -2,12 +2,9 @@
 
 #include "main_window_fields.h"
 
+#include <soap/exchange.h>
 #include <soap/failure.h>
 #include <soap/xml_request_devi.h>
-
-#include <QScopeGuard>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +14,6 @@ namespace {
 
 const QString placeholderWord = u"string"_s;
 const QString placeholderToken = u"@Parametro"_s;
-
-bool pressIsRunning = false;
 
 } // namespace
 
@@ -63,77 +58,110 @@ QString numberPlaceholders(const QString& request)
     return result;
 }
 
-namespace {
-
-void press(MainWindowFields& fields, const std::function<void(const QString&)>& messageBox,
-           const HttpBounds& bounds, Cancellation* cancel)
+Press::Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds, QObject* parent)
+    : QObject(parent), m_fields(fields), m_messageBox(std::move(messageBox)),
+      m_bounds(std::move(bounds))
 {
-    const QStringList values = parameterValues(fields.txtCriterios());
+}
+
+Press::~Press() = default;
+
+bool Press::start()
+{
+    bool dispatched = false;
+    if (const std::optional<Failure> failure =
+            failureOf([this, &dispatched] { dispatched = prepareAndDispatch(); })) {
+        m_devi.reset();
+        m_outcome.failure = failure;
+        // Nothing more can be shown when even this fails; the boxes keep what they hold.
+        (void)failureOf([this, &failure] { m_fields.setTxtResult(errorText(*failure)); });
+        Q_EMIT finished(m_outcome);
+        return false;
+    }
+    if (!dispatched) {
+        Q_EMIT finished(m_outcome);
+    }
+    return dispatched;
+}
+
+bool Press::prepareAndDispatch()
+{
+    const QStringList values = parameterValues(m_fields.txtCriterios());
 
     // The box is read once: each read of an edited box copies the whole text.
-    const QString typed = fields.txtXmlSoap();
+    const QString typed = m_fields.txtXmlSoap();
     if (!structureIsCorrect(typed)) {
-        fields.setTxtResult(structureMessage);
-        return;
+        m_fields.setTxtResult(structureMessage);
+        m_outcome.result = structureMessage;
+        return false;
     }
 
-    QString request = fields.chkString() ? numberPlaceholders(typed) : typed;
+    QString request = m_fields.chkString() ? numberPlaceholders(typed) : typed;
     request = substituteValues(std::move(request), values);
     // Set once, numbered and filled, so that one undo brings the template back.
     if (request != typed) {
-        fields.setTxtXmlSoap(request);
+        m_fields.setTxtXmlSoap(request);
     }
 
-    const QString url = fields.txtUrl();
-    const QString soapAction = fields.txtSoapAction();
+    const QString url = m_fields.txtUrl();
+    const QString soapAction = m_fields.txtSoapAction();
     if (url.isEmpty() || soapAction.isEmpty() || request.isEmpty()) {
-        messageBox(requiredMessage);
-        return;
+        m_messageBox(requiredMessage);
+        return false;
     }
 
-    XMLRequestDevi exchange(
-        [&fields](const QString& response) { fields.setTxtWsResponse(response); }, bounds, cancel);
-    fields.setTxtResult(
-        exchange.PostWebservice(fields.txtCampos(), url, soapAction, std::move(request)));
+    m_devi = std::make_unique<XMLRequestDevi>(
+        [this](const QString& response) { m_fields.setTxtWsResponse(response); }, m_bounds);
+    const Exchange& exchange = m_devi->exchange();
+    connect(&exchange, &Exchange::headReceived, this,
+            [this](int status, const QByteArray& statusLine, const QByteArray& contentType) {
+                m_outcome.status = status;
+                m_outcome.statusLine = statusLine;
+                m_outcome.bodyBytes = 0;
+                Q_EMIT headReceived(status, statusLine, contentType);
+            });
+    connect(&exchange, &Exchange::progress, this, [this](qint64 received, qint64 sent) {
+        m_outcome.bodyBytes = received;
+        Q_EMIT progress(received, sent);
+    });
+    connect(&exchange, &Exchange::dataReceived, this, &Press::dataReceived);
+    connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
+    m_outcome.exchanged = true;
+    m_clock.start();
+    m_devi->PostWebservice(m_fields.txtCampos(), url, soapAction, std::move(request));
+    return true;
 }
 
-void showFailure(MainWindowFields& fields, const Failure& failure)
+void Press::onResult(const QString& result)
 {
-    try {
-        fields.setTxtResult(errorText(failure));
-    } catch (...) {
-        // Nothing more can be shown; the boxes keep what they hold.
+    m_outcome.elapsed = std::chrono::milliseconds(m_clock.elapsed());
+    m_outcome.failure = m_devi->failure();
+    m_outcome.responseShown = m_devi->responseShown();
+    // The exchange object is done; it goes once its signal has returned.
+    m_devi.release()->deleteLater();
+    endWith(result);
+}
+
+void Press::endWith(const QString& result)
+{
+    m_outcome.result = result;
+    if (const std::optional<Failure> failure =
+            failureOf([this, &result] { m_fields.setTxtResult(result); })) {
+        (void)failureOf([this, &failure] { m_fields.setTxtResult(errorText(*failure)); });
+    }
+    Q_EMIT finished(m_outcome);
+}
+
+void Press::cancel()
+{
+    if (m_devi) {
+        m_devi->cancel();
     }
 }
 
-} // namespace
-
-void cmdRequestClick(MainWindowFields& fields,
-                     const std::function<void(const QString&)>& messageBox,
-                     const HttpBounds& bounds, Cancellation* cancel)
+bool Press::isRunning() const
 {
-    // A click that arrives during the exchange (the button's delayed click of an accessibility
-    // press, say) would start a second exchange inside the first.
-    if (pressIsRunning) {
-        return;
-    }
-    pressIsRunning = true;
-    const auto done = qScopeGuard([] { pressIsRunning = false; });
-    try {
-        press(fields, messageBox, bounds, cancel);
-    } catch (const Failure& failure) {
-        showFailure(fields, failure);
-    } catch (const std::bad_alloc&) {
-        showFailure(fields, Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
-    } catch (const std::exception& exception) {
-        showFailure(fields,
-                    Failure{FailureCode::Unexpected, QString::fromLocal8Bit(exception.what())});
-    }
-}
-
-bool pressRunning()
-{
-    return pressIsRunning;
+    return m_devi != nullptr && m_devi->isRunning();
 }
 
 } // namespace RequestPath

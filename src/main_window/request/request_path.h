@@ -1,11 +1,19 @@
 #pragma once
 
-#include <soap/http_request.h>
+#include <soap/failure.h>
+#include <soap/http_bounds.h>
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class XMLRequestDevi;
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +47,58 @@ inline constexpr qsizetype maxRequestLength = qsizetype(256) * 1024 * 1024;
 QString substituteValues(QString request, const QStringList& values,
                          qsizetype maxLength = maxRequestLength, qint64* work = nullptr);
 
+// How a press ended, for whoever tells the user how the exchange went.
+struct PressOutcome {
+    bool exchanged = false; // an exchange was started; false: the press ended before it
+    QString result;         // the text written to the Result box
+    // The exchange's failure, if it failed; failure->notSent: nothing went out.
+    std::optional<Failure> failure;
+    bool responseShown = false;           // the XML response box was written
+    int status = 0;                       // the last response head's status, 0 when none came
+    QByteArray statusLine;                // that head's status line, trimmed
+    qint64 bodyBytes = 0;                 // the bytes of that response's body
+    std::chrono::milliseconds elapsed{0}; // from the dispatch to the end
+};
+
 // The whole press: reads and writes the fields, shows input errors through messageBox. No
 // exception leaves it: a failure of any kind ends the press with its error text in the Result
-// box. A press that arrives while one runs (a nested click) is dropped. cancel, when given,
-// lets the user end the exchange.
-void cmdRequestClick(MainWindowFields& fields,
-                     const std::function<void(const QString&)>& messageBox,
-                     const HttpBounds& bounds = {}, Cancellation* cancel = nullptr);
+// box. One object per press.
+class Press : public QObject {
+    Q_OBJECT
 
-// Whether a press is running now.
-bool pressRunning();
+public:
+    using MessageBox = std::function<void(const QString&)>;
+
+    Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds = {},
+          QObject* parent = nullptr);
+    ~Press() override; // a running exchange is ended quietly
+
+    // Runs the steps up to the dispatch. True: the exchange runs on and finished() follows from
+    // the event loop. False: the press has ended (and finished() has been emitted).
+    bool start();
+    // Ends a running exchange: the Result box gets the cancellation's error text, finished()
+    // comes at once.
+    void cancel();
+    bool isRunning() const;
+
+Q_SIGNALS:
+    // The exchange's signals (see Exchange), passed on while it runs.
+    void headReceived(int status, const QByteArray& statusLine, const QByteArray& contentType);
+    void progress(qint64 bytesReceived, qint64 bytesSent);
+    void dataReceived(QByteArrayView chunk);
+    void finished(const RequestPath::PressOutcome& outcome);
+
+private:
+    bool prepareAndDispatch();
+    void onResult(const QString& result);
+    void endWith(const QString& result);
+
+    MainWindowFields& m_fields;
+    MessageBox m_messageBox;
+    HttpBounds m_bounds;
+    std::unique_ptr<XMLRequestDevi> m_devi;
+    PressOutcome m_outcome;
+    QElapsedTimer m_clock;
+};
 
 } // namespace RequestPath

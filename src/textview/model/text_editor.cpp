@@ -1,7 +1,8 @@
 #include "text_editor.h"
 
-#include "line_breaks.h"
 #include "text_boundaries.h"
+
+#include <textview/buffer/line_breaks.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,17 @@ QString typedText(const QString& typed)
 
 } // namespace
 
+void TextEditor::setWhole(const QString& text)
+{
+    m_buffer.setText(text);
+    m_lines.textSet();
+}
+
+void TextEditor::replaceText(qsizetype position, qsizetype length, QStringView with)
+{
+    m_lines.textReplaced(position, m_buffer.replace(position, length, with));
+}
+
 QString TextEditor::selectedText() const
 {
     return text().mid(selectionStart(), selectionEnd() - selectionStart());
@@ -38,12 +50,12 @@ qsizetype TextEditor::snap(qsizetype position) const
 
 qsizetype TextEditor::paragraphStartOf(qsizetype position) const
 {
-    return m_lines.paragraphStart(m_lines.paragraphOf(position));
+    return m_buffer.paragraphStart(m_buffer.paragraphOf(position));
 }
 
 qsizetype TextEditor::paragraphEndOf(qsizetype position) const
 {
-    return m_lines.paragraphEnd(m_lines.paragraphOf(position));
+    return m_buffer.paragraphEnd(m_buffer.paragraphOf(position));
 }
 
 qsizetype TextEditor::target(CaretMove move, qsizetype from) const
@@ -56,13 +68,13 @@ qsizetype TextEditor::target(CaretMove move, qsizetype from) const
     switch (move) {
     case CaretMove::NextCharacter:
         if (from >= last) {
-            const qsizetype index = m_lines.paragraphOf(from);
-            return m_lines.hasParagraph(index + 1) ? m_lines.paragraphStart(index + 1) : from;
+            const qsizetype index = m_buffer.paragraphOf(from);
+            return m_buffer.hasParagraph(index + 1) ? m_buffer.paragraphStart(index + 1) : from;
         }
         return first + TextBoundaries::nextCharacter(paragraph, at);
     case CaretMove::PreviousCharacter:
         if (from == first) {
-            return from == 0 ? 0 : m_lines.paragraphEnd(m_lines.paragraphOf(from) - 1);
+            return from == 0 ? 0 : m_buffer.paragraphEnd(m_buffer.paragraphOf(from) - 1);
         }
         return first + TextBoundaries::previousCharacter(paragraph, at);
     case CaretMove::NextWord:
@@ -103,7 +115,7 @@ TextChange TextEditor::setText(const QString& text)
 {
     TextChange change = unchanged();
     QString old = this->text();
-    m_lines.setText(text);
+    setWhole(text);
     m_cursor = m_anchor = 0;
     if (!old.isEmpty() || !text.isEmpty()) {
         m_history.close();
@@ -138,10 +150,10 @@ TextChange TextEditor::move(CaretMove move, bool keepAnchor)
 
 TextChange TextEditor::selectParagraph()
 {
-    const qsizetype paragraph = m_lines.paragraphOf(m_cursor);
-    return select(m_lines.paragraphStart(paragraph), m_lines.hasParagraph(paragraph + 1)
-                                                         ? m_lines.paragraphStart(paragraph + 1)
-                                                         : m_lines.paragraphEnd(paragraph));
+    const qsizetype paragraph = m_buffer.paragraphOf(m_cursor);
+    return select(m_buffer.paragraphStart(paragraph), m_buffer.hasParagraph(paragraph + 1)
+                                                          ? m_buffer.paragraphStart(paragraph + 1)
+                                                          : m_buffer.paragraphEnd(paragraph));
 }
 
 TextChange TextEditor::edit(qsizetype start, qsizetype end, const QString& inserted,
@@ -155,7 +167,7 @@ TextChange TextEditor::edit(qsizetype start, qsizetype end, const QString& inser
     change.position = start;
     change.removed = text().mid(start, end - start);
     change.inserted = inserted;
-    m_lines.replace(start, end - start, inserted);
+    replaceText(start, end - start, inserted);
     m_history.record({start, end - start, inserted.size(), change.removed, kind});
     m_cursor = m_anchor = start + inserted.size();
     return change;
@@ -249,13 +261,13 @@ TextChange TextEditor::swap(TextEdit& step, bool forward)
     change.position = step.position;
     if (step.kind == TextEdit::Kind::Whole) {
         step.held = text();
-        m_lines.setText(putting);
+        setWhole(putting);
         change.whole = true;
         m_cursor = m_anchor = text().size();
         return change;
     }
     step.held = text().mid(step.position, inText);
-    m_lines.replace(step.position, inText, putting);
+    replaceText(step.position, inText, putting);
     m_cursor = m_anchor = step.position + putting.size();
     change.removed = step.held;
     change.inserted = std::move(putting);

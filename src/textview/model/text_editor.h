@@ -48,9 +48,14 @@ enum class CaretMove {
 // never stand inside a CR LF.
 class TextEditor {
 public:
+    TextEditor() = default;
+    TextEditor(const TextEditor&) = delete;
+    TextEditor& operator=(const TextEditor&) = delete;
+
+    const TextBuffer& buffer() const { return m_buffer; }
     TextLines& lines() { return m_lines; }
     const TextLines& lines() const { return m_lines; }
-    const QString& text() const { return m_lines.text(); }
+    const QString& text() const { return m_buffer.text(); }
 
     qsizetype cursor() const { return m_cursor; }
     qsizetype anchor() const { return m_anchor; }
@@ -101,7 +106,12 @@ private:
     // Applies a step, or takes it back, swapping what it holds for the other side.
     TextChange swap(TextEdit& step, bool forward);
 
-    TextLines m_lines;
+    // Every change of the text goes through setWhole and replaceText, which keep the lines told.
+    void setWhole(const QString& text);
+    void replaceText(qsizetype position, qsizetype length, QStringView with);
+
+    TextBuffer m_buffer;
+    TextLines m_lines{m_buffer};
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     EditHistory m_history;

@@ -1,55 +1,45 @@
 #pragma once
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QString>
-#include <QStringView>
+#include "character_advances.h"
 
-#include <array>
+#include <textview/buffer/text_buffer.h>
+
+#include <QFont>
+#include <QString>
+
 #include <unordered_map>
 #include <vector>
 
-// The text of a several-line box and where its lines break at a given width. Paragraphs end at
-// CR LF, LF or CR. Lines are wrapped lazily, only as far as a question needs: at blanks where
-// possible, anywhere in a run too long for the width, and after at most maxLineLength code
-// units whatever the text, so that no line costs more than that to lay out. Long paragraphs
-// remember some of their wraps, so a second visit to the end of a 50 MB line costs little.
-//
-// Paragraph starts are not kept one by one: the text is cut into blocks of at most blockLength
-// code units and blockStarts paragraph starts, each knowing how many paragraphs start in it, and
-// a start is found again inside its block. A text of line feeds costs 24 bytes a block of 256
-// lines, not 8 bytes a line. Blocks are counted only as far as questions reach, so setting a
-// text reads none of it.
+// Where the lines of a box's text break at a given width: the layout cache over a TextBuffer,
+// which it reads and never changes. Lines are wrapped lazily, only as far as a question needs: at
+// blanks where possible, anywhere in a run too long for the width, and after at most
+// maxLineLength code units whatever the text, so that no line costs more than that to lay out.
+// Long paragraphs remember some of their wraps, so a second visit to the end of a 50 MB line
+// costs little. Whoever edits the buffer tells the cache (textSet, textReplaced).
 class TextLines {
 public:
     // No visual line is longer than this.
     static constexpr qsizetype maxLineLength = 4096;
-    static constexpr qsizetype blockLength = 2048;
-    static constexpr qsizetype blockStarts = 256;
     // A run of characters that hardly advance (combining marks, zero-width characters) ends a
     // line after this many code units.
     static constexpr qsizetype maxThinRun = 256;
+    // Tabs advance to the next multiple of this many pixels, as in Qt's own boxes.
+    static constexpr qreal tabStop = 80;
 
-    TextLines();
+    explicit TextLines(const TextBuffer& buffer);
+    TextLines(const TextLines&) = delete;
+    TextLines& operator=(const TextLines&) = delete;
+
+    const TextBuffer& buffer() const { return m_buffer; }
 
     void setFont(const QFont& font);
     // The width lines wrap at; changing it forgets every wrap.
     void setWidth(qreal width);
     qreal width() const { return m_width; }
 
-    const QString& text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
-    void setText(const QString& text);
-    // Replaces `length` characters at `position` with `with`.
-    void replace(qsizetype position, qsizetype length, QStringView with);
-
-    qsizetype
-    paragraphCount() const; // reads the whole text the first time: hasParagraph is cheaper
-    bool hasParagraph(qsizetype index) const;
-    qsizetype paragraphOf(qsizetype position) const;
-    qsizetype paragraphStart(qsizetype index) const;
-    // Where the paragraph's text ends, before its line break.
-    qsizetype paragraphEnd(qsizetype index) const;
+    // The buffer's whole text was set, or `edit` replaced `length` characters at `position`.
+    void textSet();
+    void textReplaced(qsizetype position, const TextBuffer::Edit& edit);
 
     // Visual lines are known by where they start. A position at a wrap belongs to the line that
     // starts there; a paragraph's end belongs to its last line.
@@ -82,38 +72,20 @@ private:
     };
     static constexpr qsizetype sample = 16;
 
+    const QString& text() const { return m_buffer.text(); }
+    qsizetype size() const { return m_buffer.size(); }
     // The wraps of the paragraph [first, end) found up to position, or over budget code units
     // more (all the way when negative).
     Wrap& extendWrap(qsizetype first, qsizetype end, qsizetype position, qsizetype budget) const;
     qsizetype wrapEnd(qsizetype start, qsizetype end) const;
     // Where a line that reached maxLineLength at cap breaks.
     qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
-    // Advances in 1/256 pixel: whole numbers keep the wrapping loop short.
-    qint32 unitAdvance(char16_t unit) const;
     void forgetWrapsFrom(qsizetype position);
-    // Cuts [from, to) of the text into blocks, appended to the given lists.
-    void makeBlocks(qsizetype from, qsizetype to, std::vector<qsizetype>& starts,
-                    std::vector<qsizetype>& counts) const;
-    void countBlocks();
-    // Blocks are counted as far as questions reach, not all when the text is set.
-    void scanBlock() const;
-    void scanTo(qsizetype position) const;
 
-    QString m_text;
-    // Block b covers [m_blockStarts[b], the next block's start) and owns the paragraph starts
-    // p with m_blockStarts[b] < p <= its end; m_startsBefore[b] counts those of the blocks
-    // before it, and its last entry all of them.
-    // Blocks cover the text up to m_scanned.
-    mutable std::vector<qsizetype> m_blockStarts{0};
-    mutable std::vector<qsizetype> m_blockCounts{0};
-    mutable std::vector<qsizetype> m_startsBefore{0, 0};
-    mutable qsizetype m_scanned = 0;
-    QFont m_font;
-    QFontMetricsF m_metrics;
+    const TextBuffer& m_buffer;
     qreal m_width = 1e9;
     qint64 m_fixedWidth = qint64(1e9) * 256;
-    mutable std::array<qint32, 128> m_ascii{}; // ASCII advances, marks for blanks and unknowns
-    mutable std::vector<qint32> m_advances;    // per BMP code unit, negative while not measured
-    mutable std::unordered_map<char32_t, qreal> m_pairAdvances; // surrogate pairs measured
-    mutable std::unordered_map<qsizetype, Wrap> m_wraps;        // long paragraphs by their start
+    // Both are filled as questions reach, so they change under const.
+    mutable CharacterAdvances m_advances;
+    mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
 };

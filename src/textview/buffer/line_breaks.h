@@ -3,12 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-// Where paragraphs end and how far a tab reaches, for every part of the text view. A paragraph
-// ends at CR LF, LF or a lone CR.
+// Where paragraphs end, for every part of the text view. A paragraph ends at CR LF, LF or a
+// lone CR.
 namespace LineBreaks {
-
-// Tabs advance to the next multiple of this many pixels, as in Qt's own boxes.
-inline constexpr qreal tabStop = 80;
 
 inline bool isBreak(QChar c)
 {

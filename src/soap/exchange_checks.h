@@ -1,0 +1,29 @@
+#pragma once
+
+#include "exchange.h"
+#include "failure.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+// What the exchange checks before it sends, and the texts of its own failures.
+
+// libcurl's bound on the lines of a response's head; the trailer lines after a chunked body
+// escape it, so the exchange holds them to the same bound.
+inline constexpr qint64 maxResponseHeadBytes = 300 * 1024;
+
+// Throws a Failure naming what cannot go out: a method other than GET and POST, a control
+// character, a lone surrogate, a scheme other than http and https, a head past
+// Exchange::maxHeadBytes.
+void checkRequest(const ExchangeRequest& request);
+
+// The header as libcurl takes it: "Name: value", or "Name;" for an empty value.
+QByteArray headerLine(const QString& name, const QString& value);
+
+// text with the password of every URL in it shown as "***" ("http://alice:***@host/").
+QString withoutPasswords(const QString& text);
+
+// Nothing moved for the idle bound: what arrived, or what of the request went out.
+Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::milliseconds idle);
