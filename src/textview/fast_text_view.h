@@ -49,6 +49,8 @@ public:
     qsizetype positionAt(QPoint point) const;
     // Where the first line on screen starts.
     qsizetype firstVisiblePosition() const { return m_top; }
+    // The text's paragraphs and lines as they wrap now.
+    const TextLines& textLines() const { return m_editor.lines(); }
 
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
