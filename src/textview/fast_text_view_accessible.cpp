@@ -2,9 +2,38 @@
 
 #include "fast_text_view.h"
 
+#include <textview/model/text_items.h>
+#include <textview/model/text_lines.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+TextItems::Boundary boundaryOf(QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return TextItems::Boundary::Character;
+    case QAccessible::WordBoundary:
+        return TextItems::Boundary::Word;
+    case QAccessible::SentenceBoundary:
+        return TextItems::Boundary::Sentence;
+    case QAccessible::LineBoundary:
+        return TextItems::Boundary::Line;
+    case QAccessible::ParagraphBoundary:
+        return TextItems::Boundary::Paragraph;
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return TextItems::Boundary::Whole;
+}
+
+QString pieceOf(const QString& text, TextItems::Item item, int* startOffset, int* endOffset)
+{
+    *startOffset = int(item.start);
+    *endOffset = int(item.end);
+    return item.start < 0 ? QString() : text.sliced(item.start, item.end - item.start);
+}
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
@@ -117,7 +146,8 @@ void FastTextViewAccessible::setCursorPosition(int position)
 
 QString FastTextViewAccessible::text(int startOffset, int endOffset) const
 {
-    return view()->text().mid(startOffset, endOffset - startOffset);
+    const qsizetype start = std::max<qsizetype>(startOffset, 0);
+    return view()->text().mid(start, std::max<qsizetype>(qsizetype(endOffset) - start, 0));
 }
 
 int FastTextViewAccessible::characterCount() const
@@ -127,9 +157,16 @@ int FastTextViewAccessible::characterCount() const
 
 QRect FastTextViewAccessible::characterRect(int offset) const
 {
+    if (offset < 0 || offset > view()->text().size()) {
+        return QRect();
+    }
     const QRect caret = view()->cursorRect(offset);
-    const QRect next = view()->cursorRect(offset + 1);
-    QRect rect(caret.topLeft(), QSize(std::max(1, next.left() - caret.left()), caret.height()));
+    int width = 1; // the caret's place after the last character
+    if (offset < view()->text().size()) {
+        const QRect next = view()->cursorRect(qsizetype(offset) + 1);
+        width = std::max(1, next.left() - caret.left());
+    }
+    const QRect rect(caret.topLeft(), QSize(width, caret.height()));
     return rect.translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
 }
 
@@ -162,4 +199,40 @@ void FastTextViewAccessible::insertText(int offset, const QString& text)
 void FastTextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
     view()->replaceRange(startOffset, endOffset, text);
+}
+
+qsizetype FastTextViewAccessible::position(int offset) const
+{
+    if (offset == -2) {
+        return view()->cursorPosition();
+    }
+    return offset == -1 ? view()->text().size() : offset;
+}
+
+QString FastTextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const
+{
+    return pieceOf(view()->text(),
+                   TextItems::at(view()->textLines(), position(offset), boundaryOf(boundaryType)),
+                   startOffset, endOffset);
+}
+
+QString FastTextViewAccessible::textBeforeOffset(int offset,
+                                                 QAccessible::TextBoundaryType boundaryType,
+                                                 int* startOffset, int* endOffset) const
+{
+    return pieceOf(
+        view()->text(),
+        TextItems::before(view()->textLines(), position(offset), boundaryOf(boundaryType)),
+        startOffset, endOffset);
+}
+
+QString FastTextViewAccessible::textAfterOffset(int offset,
+                                                QAccessible::TextBoundaryType boundaryType,
+                                                int* startOffset, int* endOffset) const
+{
+    return pieceOf(
+        view()->text(),
+        TextItems::after(view()->textLines(), position(offset), boundaryOf(boundaryType)),
+        startOffset, endOffset);
 }

@@ -40,6 +40,14 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // Our own pieces: Qt's defaults copy the whole text, and never return for a word or a
+    // sentence at its end.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override;
 
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString& text) override;
@@ -47,4 +55,6 @@ public:
 
 private:
     FastTextView* view() const;
+    // Offsets as assistive technology passes them: -2 the caret, -1 the text's end.
+    qsizetype position(int offset) const;
 };

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void noScrollBars_wheelAndKeysScroll();
     void tab_movesFocus();
     void accessibility_readsAndSetsText();
+    void accessibility_piecesAtEveryOffset_data();
+    void accessibility_piecesAtEveryOffset();
     void hugeText_editAtItsEnd();
     void setText_isOneUndoStep_data();
     void setText_isOneUndoStep();
@@ -205,6 +208,130 @@ void FastTextViewLayoutTest::accessibility_readsAndSetsText()
     QCOMPARE(view.text(), u"set by a reader"_s);
     accessible->editableTextInterface()->replaceText(0, 3, u"put"_s);
     QCOMPARE(view.text(), u"put by a reader"_s);
+}
+
+// Each boundary kind at the start, in the middle, at the end and past it: a screen reader's
+// question at the end of a text never returned with Qt's default.
+void FastTextViewLayoutTest::accessibility_piecesAtEveryOffset_data()
+{
+    using Span = QList<int>;
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<Span>("at");
+    QTest::addColumn<Span>("before");
+    QTest::addColumn<Span>("after");
+    QTest::addColumn<bool>("hasRect");
+
+    // "One two.  Three!\r\nFour": 22 characters, the caret at 5.
+    const Span none{-1, -1};
+    const Span atEnd{22, 22};
+    struct Kind {
+        const char* name;
+        QAccessible::TextBoundaryType type;
+        Span atStart, afterStart, atMiddle, beforeMiddle, afterMiddle, atTheEnd, beforeEnd;
+    };
+    const Kind kinds[] = {
+        {"character",
+         QAccessible::CharBoundary,
+         {0, 1},
+         {1, 2},
+         {5, 6},
+         {4, 5},
+         {6, 7},
+         atEnd,
+         {21, 22}},
+        {"word",
+         QAccessible::WordBoundary,
+         {0, 4},
+         {4, 7},
+         {4, 7},
+         {0, 4},
+         {7, 10},
+         atEnd,
+         {18, 22}},
+        {"sentence",
+         QAccessible::SentenceBoundary,
+         {0, 10},
+         {10, 18},
+         {0, 10},
+         none,
+         {10, 18},
+         atEnd,
+         {18, 22}},
+        {"line",
+         QAccessible::LineBoundary,
+         {0, 18},
+         {18, 22},
+         {0, 18},
+         none,
+         {18, 22},
+         {18, 22},
+         {0, 18}},
+        {"paragraph",
+         QAccessible::ParagraphBoundary,
+         {0, 18},
+         {18, 22},
+         {0, 18},
+         none,
+         {18, 22},
+         {18, 22},
+         {0, 18}},
+        {"whole text", QAccessible::NoBoundary, {0, 22}, none, {0, 22}, none, none, {0, 22}, none},
+    };
+    for (const Kind& k : kinds) {
+        auto row = [&](const char* where, int offset, Span at, Span before, Span after,
+                       bool hasRect) {
+            QTest::addRow("%s at %s", k.name, where)
+                << int(k.type) << offset << at << before << after << hasRect;
+        };
+        row("0", 0, k.atStart, none, k.afterStart, true);
+        row("the middle", 5, k.atMiddle, k.beforeMiddle, k.afterMiddle, true);
+        row("the caret (-2)", -2, k.atMiddle, k.beforeMiddle, k.afterMiddle, false);
+        row("the end", 22, k.atTheEnd, k.beforeEnd, none, true);
+        row("the end (-1)", -1, k.atTheEnd, k.beforeEnd, none, false);
+        row("one past the end", 23, none, none, none, false);
+        row("INT_MAX", std::numeric_limits<int>::max(), none, none, none, false);
+        row("-3", -3, none, none, none, false);
+    }
+}
+
+void FastTextViewLayoutTest::accessibility_piecesAtEveryOffset()
+{
+    using Span = QList<int>;
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    QFETCH(Span, at);
+    QFETCH(Span, before);
+    QFETCH(Span, after);
+    QFETCH(bool, hasRect);
+
+    FastTextView view;
+    view.resize(600, 200);
+    const QString text = u"One two.  Three!\r\nFour"_s;
+    view.setText(text);
+    view.setSelection(5, 5);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleTextInterface* accessible =
+        QAccessible::queryAccessibleInterface(&view)->textInterface();
+    const auto type = QAccessible::TextBoundaryType(boundary);
+    const auto check = [&](const QString& piece, int start, int end, const Span& expected) {
+        QCOMPARE((Span{start, end}), expected);
+        QCOMPARE(piece, expected[0] < 0 ? QString() : text.mid(start, end - start));
+    };
+    int start = 0;
+    int end = 0;
+    QString piece = accessible->textAtOffset(offset, type, &start, &end);
+    check(piece, start, end, at);
+    piece = accessible->textBeforeOffset(offset, type, &start, &end);
+    check(piece, start, end, before);
+    piece = accessible->textAfterOffset(offset, type, &start, &end);
+    check(piece, start, end, after);
+
+    const QRect rect = accessible->characterRect(offset);
+    QCOMPARE(rect.isValid(), hasRect);
+    const int next = offset < std::numeric_limits<int>::max() ? offset + 1 : offset;
+    QCOMPARE(accessible->text(offset, next).size(), offset >= 0 && offset < 22 ? 1 : 0);
 }
 
 void FastTextViewLayoutTest::hugeText_editAtItsEnd()
