@@ -10,7 +10,6 @@
 #include <soap/xml_request_devi.h>
 
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <zlib.h>
@@ -110,7 +109,7 @@ void ExchangeTest::press_sendsOneSoapRequest()
     pressAndWait(fields);
 
     QCOMPARE(m_server->requests().size(), 1);
-    const LoopbackServer::Request& sent = m_server->requests().first();
+    const LoopbackServer::Request sent = m_server->requests().first();
     QCOMPARE(sent.method, "POST");
     QCOMPARE(sent.target, "/svc?op=1");
     QCOMPARE(sent.headerCount("Content-Type"), 1);
@@ -348,7 +347,7 @@ void ExchangeTest::post_redirect_postsAgain()
     PlainFields fields;
     QCOMPARE(post(fields, u"/old"_s, u"GetValueResult"_s), u"7"_s);
     QCOMPARE(m_server->requests().size(), 2);
-    const LoopbackServer::Request& second = m_server->requests()[1];
+    const LoopbackServer::Request second = m_server->requests()[1];
     QCOMPARE(second.method, "POST");
     QCOMPARE(second.target, "/new");
     QCOMPARE(second.header("SOAPAction"), "urn:test/GetValue");
@@ -374,7 +373,7 @@ void ExchangeTest::post_bounds()
                                   302, "", "text/plain", "Location: /loop\r\n")));
     m_server->handle("/to-file", LoopbackServer::reply(LoopbackServer::response(
                                      302, "", "text/plain", "Location: file:///etc/passwd\r\n")));
-    m_server->handle("/silent", [](const LoopbackServer::Request&, QTcpSocket*) {});
+    m_server->handle("/silent", LoopbackServer::silent());
     m_server->handle("/big",
                      LoopbackServer::reply(LoopbackServer::response(200, QByteArray(5000, 'x'))));
     HttpBounds bounds;
@@ -442,7 +441,7 @@ void ExchangeTest::exchange_endsOnce()
     QFETCH(bool, cancel);
     QFETCH(int, code);
     QFETCH(bool, notSent);
-    m_server->handle("/silent", [](const LoopbackServer::Request&, QTcpSocket*) {});
+    m_server->handle("/silent", LoopbackServer::silent());
     Exchange exchange;
     QSignalSpy finished(&exchange, &Exchange::finished);
     QSignalSpy failed(&exchange, &Exchange::failed);
