@@ -5,6 +5,7 @@
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QFile>
@@ -147,11 +148,11 @@ void DemoServiceTest::cleanup()
 void DemoServiceTest::press(const QString& soapAction, const QString& request,
                             const QString& values, const QString& fields)
 {
-    control<QLineEdit>(u"txtUrl"_s)->setText(m_url);
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(soapAction);
+    control<LineView>(u"txtUrl"_s)->setText(m_url);
+    control<LineView>(u"txtSoapAction"_s)->setText(soapAction);
     control<TextArea>(u"txtXmlSoap"_s)->setText(request);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(values);
-    control<QLineEdit>(u"txtCampos"_s)->setText(fields);
+    control<LineView>(u"txtCriterios"_s)->setText(values);
+    control<LineView>(u"txtCampos"_s)->setText(fields);
     const ModalCloser closer;
     QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(control<TextArea>(u"txtResult"_s)->text() != u"waiting..."_s, 20000);
