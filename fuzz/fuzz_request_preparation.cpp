@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <support/plain_fields.h>
+#include <support/value_by_value.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,36 +38,6 @@ QString numberingStepByStep(QString t)
             ++n;
             c += 6;
         }
-    }
-    return t;
-}
-
-// The substitution step by step, one value after the other over the whole text, searching
-// with plain indexOf; nullopt when a step's text would pass maxLength.
-std::optional<QString> substitutionStepByStep(QString t, const QStringList& values,
-                                              qsizetype maxLength)
-{
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const QString placeholder = token + QString::number(k + 1);
-        QString next;
-        qsizetype copied = 0;
-        for (qsizetype at = t.indexOf(placeholder); at >= 0; at = t.indexOf(placeholder, at + 1)) {
-            const qsizetype end = at + placeholder.size();
-            if (end < t.size() && t[end] >= u'0' && t[end] <= u'9') {
-                continue;
-            }
-            next += QStringView(t).sliced(copied, at - copied);
-            next += values[k];
-            copied = end;
-            if (next.size() > maxLength) {
-                return std::nullopt;
-            }
-        }
-        next += QStringView(t).sliced(copied);
-        if (next.size() > maxLength) {
-            return std::nullopt;
-        }
-        t = next;
     }
     return t;
 }
@@ -141,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Failure& failure) {
         FUZZ_CHECK(failure.code == FailureCode::RequestTooLarge);
     }
-    const std::optional<QString> expected = substitutionStepByStep(numbered, values, maxLength);
+    const std::optional<QString> expected = valueByValueWithin(numbered, values, maxLength);
     FUZZ_CHECK(filledOrRefused.has_value() == expected.has_value());
     if (!filledOrRefused) {
         return 0;
@@ -193,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (RequestPath::structureIsCorrect(request)) {
         FUZZ_CHECK(fields.messages == QStringList{RequestPath::requiredMessage});
         FUZZ_CHECK(fields.xmlSoap ==
-                   substitutionStepByStep(stringInputs ? numbered : request, values, 1 << 30));
+                   valueByValueWithin(stringInputs ? numbered : request, values, 1 << 30));
         FUZZ_CHECK(fields.result.isEmpty());
     } else {
         FUZZ_CHECK(fields.messages.isEmpty());

@@ -13,7 +13,6 @@ namespace RequestPath {
 namespace {
 
 const QString placeholderWord = u"string"_s;
-const QString placeholderToken = u"@Parametro"_s;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placeholder.h"
+
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
 

@@ -14,11 +14,56 @@ namespace RequestPath {
 
 namespace {
 
-const QString placeholderToken = u"@Parametro"_s;
-
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// Where the run of digits from `from` ends, and where the run that ends at `end` starts.
+qsizetype digitsEnd(QStringView text, qsizetype from)
+{
+    while (from < text.size() && isDigit(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
+qsizetype digitsStart(QStringView text, qsizetype end)
+{
+    while (end > 0 && isDigit(text[end - 1])) {
+        --end;
+    }
+    return end;
+}
+
+// The number the digits [from, end) give a placeholder: 0 when there are none, they start with
+// a zero, or there are more than any value's number has; no value fills such a placeholder.
+qsizetype placeholderNumber(QStringView text, qsizetype from, qsizetype end)
+{
+    const qsizetype digits = end - from;
+    if (digits == 0 || text[from] == u'0' || digits > 9) {
+        return 0;
+    }
+    return text.sliced(from, digits).toLongLong();
+}
+
+// A placeholder as it stands in a text: the token and the digits after it, [at, end).
+struct Placeholder {
+    qsizetype at;
+    qsizetype end;
+    qsizetype number; // 0: filled by no value
+};
+
+// The first placeholder at or after `from`.
+std::optional<Placeholder> nextPlaceholder(QStringView text, qsizetype from)
+{
+    const qsizetype at = text.indexOf(placeholderToken, from);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    const qsizetype digitsAt = at + placeholderToken.size();
+    const qsizetype end = digitsEnd(text, digitsAt);
+    return Placeholder{at, end, placeholderNumber(text, digitsAt, end)};
 }
 
 // Characters that a placeholder may end in or be made of after its "@": one of them just before
@@ -40,10 +85,7 @@ bool mayJoinPlaceholder(QChar c)
 // the start of "@Parametro". What follows a filled value could then join it.
 bool endsOpen(const QString& text)
 {
-    qsizetype end = text.size();
-    while (end > 0 && isDigit(text[end - 1])) {
-        --end;
-    }
+    const qsizetype end = digitsStart(text, text.size());
     if (QStringView(text).first(end).endsWith(placeholderToken)) {
         return true;
     }
@@ -85,10 +127,7 @@ bool standsApart(const Source& source, qsizetype at, qsizetype number, qsizetype
     if (!isDigit(before)) {
         return !mayJoinPlaceholder(before);
     }
-    qsizetype digitsAt = at - 1;
-    while (digitsAt > 0 && isDigit(text[digitsAt - 1])) {
-        --digitsAt;
-    }
+    const qsizetype digitsAt = digitsStart(text, at);
     if (!QStringView(text).first(digitsAt).endsWith(placeholderToken)) {
         return true; // plain digits
     }
@@ -98,12 +137,8 @@ bool standsApart(const Source& source, qsizetype at, qsizetype number, qsizetype
             return last.number <= number;
         }
     }
-    const qsizetype digits = at - digitsAt;
-    if (text[digitsAt] == u'0' || digits > 9) {
-        return true;
-    }
-    const qsizetype other = QStringView(text).sliced(digitsAt, digits).toLongLong();
-    return other > valueCount && other > after;
+    const qsizetype other = placeholderNumber(text, digitsAt, at);
+    return other == 0 || (other > valueCount && other > after);
 }
 
 // Cuts text into pieces. Placeholders above `after` and up to the last value are filled (a
@@ -116,22 +151,12 @@ bool cut(Source& source, qsizetype after, qsizetype valueCount, qint64& work)
     const qsizetype size = text.size();
     qsizetype copied = 0;
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(placeholderToken); at >= 0;
-         at = text.indexOf(placeholderToken, from)) {
-        const qsizetype digitsAt = at + placeholderToken.size();
-        qsizetype end = digitsAt;
-        while (end < size && isDigit(text[end])) {
-            ++end;
-        }
+    for (auto found = nextPlaceholder(text, 0); found; found = nextPlaceholder(text, from)) {
+        const auto [at, end, number] = *found;
         work += end - from;
         from = end;
-        const qsizetype digits = end - digitsAt;
-        if (digits == 0 || text[digitsAt] == u'0' || digits > 9) {
-            continue; // no number, a leading zero, or beyond any value's number
-        }
-        const qsizetype number = QStringView(text).sliced(digitsAt, digits).toLongLong();
         if (number <= after || number > valueCount) {
-            continue;
+            continue; // 0 included: no number, a leading zero, or beyond any value's number
         }
         if (at > 0 && !standsApart(source, at, number, after, valueCount)) {
             return false;
@@ -225,19 +250,10 @@ QString fillStepByStep(QString request, const QStringList& values, qsizetype max
     // nothing, and only a step that fills something looks at the text again.
     const auto presentNumbers = [&values, &work](const QString& text) {
         std::vector<bool> present(size_t(values.size()) + 1, false);
-        for (qsizetype at = text.indexOf(placeholderToken); at >= 0;
-             at = text.indexOf(placeholderToken, at + 1)) {
-            const qsizetype digitsAt = at + placeholderToken.size();
-            qsizetype end = digitsAt;
-            while (end < text.size() && isDigit(text[end])) {
-                ++end;
-            }
-            if (end > digitsAt && end - digitsAt <= 9 && text[digitsAt] != u'0') {
-                const qsizetype number =
-                    QStringView(text).sliced(digitsAt, end - digitsAt).toLongLong();
-                if (number <= values.size()) {
-                    present[size_t(number)] = true;
-                }
+        for (auto found = nextPlaceholder(text, 0); found;
+             found = nextPlaceholder(text, found->end)) {
+            if (found->number > 0 && found->number <= values.size()) {
+                present[size_t(found->number)] = true;
             }
         }
         work += text.size();
@@ -253,7 +269,7 @@ QString fillStepByStep(QString request, const QStringList& values, qsizetype max
         found.clear();
         for (qsizetype at = request.indexOf(token); at >= 0; at = request.indexOf(token, at + 1)) {
             const qsizetype end = at + token.size();
-            if (end >= request.size() || !isDigit(request[end])) {
+            if (digitsEnd(request, end) == end) {
                 found.push_back(at);
             }
         }
