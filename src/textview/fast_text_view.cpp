@@ -168,7 +168,7 @@ void FastTextView::textWidthChanged()
 }
 
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                                      bool withPreedit, bool forPainting) const
+                                      bool withPreedit) const
 {
     // Only what can show is laid out, so that no paint costs more than a screenful.
     // (A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
@@ -184,8 +184,6 @@ qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, 
     if (withPreedit && !m_preedit.isEmpty() && cursorPosition() >= lineStart &&
         cursorPosition() <= end) {
         layout.setPreeditArea(int(cursorPosition() - lineStart), m_preedit);
-    } else if (forPainting) {
-        decorate(layout, lineStart, end); // colours only: the advances stay as measured
     }
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -296,7 +294,7 @@ void FastTextView::paintEvent(QPaintEvent*)
         const qsizetype end = lines().lineEnd(line);
         QTextLayout layout;
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
-        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted, true);
+        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted);
         const bool caretDrawn = line == caretLine && cursorPosition() <= drawn;
         const bool preeditHere = preeditWanted && caretDrawn;
         QList<QTextLayout::FormatRange> formats;
@@ -317,10 +315,13 @@ void FastTextView::paintEvent(QPaintEvent*)
                 }
             }
         }
-        layout.draw(&painter, QPointF(margin - m_scrollX, y), formats);
+        const QPointF origin(margin - m_scrollX, y);
+        if (preeditHere || !drawDecorated(painter, layout, line, drawn, origin, formats)) {
+            layout.draw(&painter, origin, formats);
+        }
         if (caretVisible && caretDrawn) {
             const int at = int(cursorPosition() - line) + (preeditHere ? m_preeditCursor : 0);
-            layout.drawCursor(&painter, QPointF(margin - m_scrollX, y), at, 1);
+            layout.drawCursor(&painter, origin, at, 1);
         }
     }
 }
