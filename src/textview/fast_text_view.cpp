@@ -195,7 +195,7 @@ qsizetype FastTextView::positionInLine(qsizetype lineStart, qreal x) const
     if (position >= drawn) {
         position = lineEnd; // beyond the drawn part, as beyond the line's end
     }
-    const bool wrapped = lineEnd < m_editor.paragraphEndOf(lineStart);
+    const bool wrapped = !lines().endsParagraph(lineEnd);
     // The end of a wrapped line is the next line's start: keep the caret on this line.
     if (wrapped && position >= lineEnd && lineEnd > lineStart && text()[lineEnd - 1].isSpace()) {
         position = lineEnd - 1;

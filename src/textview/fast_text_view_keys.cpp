@@ -1,5 +1,7 @@
 #include "fast_text_view.h"
 
+#include <textview/buffer/line_breaks.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -350,8 +352,9 @@ QVariant FastTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     constexpr qsizetype reach = 512;
     const qsizetype first =
         std::max(m_editor.paragraphStartOf(cursorPosition()), cursorPosition() - reach);
-    const qsizetype last =
-        std::min(m_editor.paragraphEndOf(cursorPosition()), cursorPosition() + reach);
+    // The paragraph's end only as far as the reach: the whole of a long line is not read.
+    const qsizetype last = LineBreaks::nextBreak(text(), cursorPosition(),
+                                                 std::min(text().size(), cursorPosition() + reach));
     switch (query) {
     case Qt::ImEnabled:
         return true;

@@ -273,11 +273,17 @@ bool TextLines::wrapAhead(qsizetype position, qsizetype budget) const
     return wrap.complete || wrap.last > position;
 }
 
+qsizetype TextLines::nearEnd(qsizetype from) const
+{
+    const qsizetype reach = std::min(size(), from + 2 * maxLineLength + 2);
+    return LineBreaks::nextBreak(text(), from, reach);
+}
+
 qsizetype TextLines::lineStartOf(qsizetype position) const
 {
-    const qsizetype paragraph = m_buffer.paragraphOf(position);
-    const qsizetype first = m_buffer.paragraphStart(paragraph);
-    const qsizetype end = m_buffer.paragraphEnd(paragraph);
+    const qsizetype first = m_buffer.paragraphStart(m_buffer.paragraphOf(position));
+    // From the character before: a position inside a CR LF belongs to the end before it.
+    const qsizetype end = nearEnd(std::max(first, position - 1));
     position = std::min(position, end);
     qsizetype start = first;
     if (end - first >= longParagraph) {
@@ -299,18 +305,26 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
 
 qsizetype TextLines::lineEnd(qsizetype lineStart) const
 {
-    return wrapEnd(lineStart, m_buffer.paragraphEnd(m_buffer.paragraphOf(lineStart)));
+    return wrapEnd(lineStart, nearEnd(lineStart));
 }
 
 qsizetype TextLines::nextLine(qsizetype lineStart) const
 {
-    const qsizetype paragraph = m_buffer.paragraphOf(lineStart);
-    const qsizetype end = m_buffer.paragraphEnd(paragraph);
+    const qsizetype end = nearEnd(lineStart);
     const qsizetype next = wrapEnd(lineStart, end);
     if (next < end) {
         return next;
     }
-    return m_buffer.hasParagraph(paragraph + 1) ? m_buffer.paragraphStart(paragraph + 1) : -1;
+    // The paragraph's end: the next line starts after its line break.
+    if (end >= size()) {
+        return -1;
+    }
+    return end + (text()[end] == u'\r' && end + 1 < size() && text()[end + 1] == u'\n' ? 2 : 1);
+}
+
+bool TextLines::endsParagraph(qsizetype lineEnd) const
+{
+    return lineEnd >= size() || LineBreaks::isBreak(text()[lineEnd]);
 }
 
 qsizetype TextLines::previousLine(qsizetype lineStart) const

@@ -49,6 +49,8 @@ public:
     // The next or previous line's start, or -1 past the first or last line.
     qsizetype nextLine(qsizetype lineStart) const;
     qsizetype previousLine(qsizetype lineStart) const;
+    // Whether a line that ends at lineEnd is its paragraph's last (it is not wrapped).
+    bool endsParagraph(qsizetype lineEnd) const;
 
     // The advance of one code unit (a surrogate pair's advance is on its high half).
     qreal advance(qsizetype position) const;
@@ -78,6 +80,11 @@ private:
     // more (all the way when negative).
     Wrap& extendWrap(qsizetype first, qsizetype end, qsizetype position, qsizetype budget) const;
     qsizetype wrapEnd(qsizetype start, qsizetype end) const;
+    // The end of the paragraph that `from` stands in when it is near, else a point two lines'
+    // bound on: no line from `from` or before it reaches that far, so the lines come out the
+    // same, and nothing reads the rest of a long paragraph (the first paint of a text reads
+    // only the lines it draws).
+    qsizetype nearEnd(qsizetype from) const;
     // Where a line that reached maxLineLength at cap breaks.
     qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
     void forgetWrapsFrom(qsizetype position);
