@@ -5,6 +5,7 @@
 #include "table_reporter.h"
 
 #include <main_window/frm_main.h>
+#include <soap/allocator_tuning.h>
 #include <soap/field_search.h>
 #include <soap/xml_request_devi.h>
 
@@ -80,6 +81,67 @@ int memoryChild(qsizetype characters)
     return result;
 }
 
+// Three presses in a row, with the service in another process: the peak after each, from a
+// reset just before the first.
+int memorySeriesChild(qsizetype characters)
+{
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QCoreApplication::applicationFilePath(),
+                  {u"--service"_s, QString::number(characters)});
+    if (!service.waitForReadyRead(60000)) {
+        return 1;
+    }
+    const QByteArray url = service.readLine().simplified().split(' ').value(0);
+    int result = 0;
+    {
+        frmMain window;
+        showFilledIn(window, url);
+        QCoreApplication::processEvents();
+        const double base = statusMb("VmRSS");
+        resetPeak();
+        QList<double> peaks;
+        for (int i = 0; i < 3; ++i) {
+            press(window);
+            peaks.append(statusMb("VmHWM"));
+            result |= pressGaveResult(window) ? 0 : 1;
+        }
+        // Once idle, what it still holds, beside what it held before and the text on show.
+        QTest::qWait(freedMemoryReleaseDelayMs + 500);
+        const double held = statusMb("VmRSS");
+        const double shown = double(characters) * 2 / 1048576.0;
+        // The third first: it is the figure; the first is its baseline, the second a row of its
+        // own.
+        std::printf("%f %f %f %f %f %f\n", peaks[2], peaks[0], peaks[1], peaks[0], held,
+                    base + shown);
+    }
+    service.closeWriteChannel();
+    service.waitForFinished();
+    return result;
+}
+
+void registerMemorySeries(double mb)
+{
+    const std::string third = "peak memory, the third of three presses in a row, " + sizeName(mb) +
+                              " response (baseline: the peak after the first)";
+    const std::string second = "peak memory, the second of three presses in a row, " +
+                               sizeName(mb) + " response (baseline: the peak after the first)";
+    const std::string held = "memory held once idle after the three presses, " + sizeName(mb) +
+                             " response (baseline: its base + one UTF-16 copy, the text shown)";
+    TableReporter::describe(third, "<= 1.1 x baseline (ratio >= 0.91)");
+    TableReporter::describe(second, "");
+    TableReporter::describe(held, "<= 1.1 x baseline (ratio >= 0.91)");
+    registerTimed(
+        third + "/ours",
+        [characters = megabytes(mb), third, second, held](benchmark::State& state) {
+            childBenchmark(state, {u"press-memory-series"_s, QString::number(characters)}, 120000,
+                           {third + "|baseline|MB", second + "|ours|MB", second + "|baseline|MB",
+                            held + "|ours|MB", held + "|baseline|MB"},
+                           true);
+        },
+        1);
+}
+
 void registerPress(double mb, int repetitions)
 {
     const qsizetype characters = mb < 1 ? 1000 : megabytes(mb);
@@ -149,6 +211,9 @@ int pressChild(const QStringList& args)
     }
     if (args.value(0) == u"press-memory") {
         return memoryChild(args.value(1).toLongLong());
+    }
+    if (args.value(0) == u"press-memory-series") {
+        return memorySeriesChild(args.value(1).toLongLong());
     }
     std::fprintf(stderr, "unknown child mode\n");
     return 2;
@@ -231,4 +296,7 @@ void registerPressBenchmarks()
                            {memory + "|baseline|MB"}, true);
         },
         1);
+    for (const double mb : {50.0, 200.0}) {
+        registerMemorySeries(mb);
+    }
 }

@@ -8,6 +8,7 @@
 #include "scan_bench.h"
 #include "startup_bench.h"
 #include "table_reporter.h"
+#include "window_press_bench.h"
 #include "wsdl_bench.h"
 
 #include <soap/allocator_tuning.h>
@@ -32,7 +33,10 @@ int main(int argc, char* argv[])
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {
         const QStringList args = QCoreApplication::arguments().mid(2);
         const QString mode = args.value(0);
-        if (mode == u"first-press" || mode == u"press-memory") {
+        if (mode == u"window-presses") {
+            return windowPressChild(args.value(1).toLongLong(), args.value(2).toInt());
+        }
+        if (mode == u"first-press" || mode.startsWith(u"press-memory")) {
             return pressChild(args);
         }
         return boxChild(args);
@@ -41,6 +45,7 @@ int main(int argc, char* argv[])
     registerExtractionBenchmarks();
     registerRequestBenchmarks();
     registerPressBenchmarks();
+    registerWindowPressBenchmarks();
     registerBoxBenchmarks();
     registerScanBenchmarks();
     registerWsdlBenchmarks();

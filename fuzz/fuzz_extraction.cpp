@@ -4,6 +4,8 @@
 #include "fuzz_text.h"
 
 #include <soap/field_search.h>
+#include <soap/response_decoding.h>
+#include <soap/response_reader.h>
 #include <soap/upper_case.h>
 #include <soap/xml_request_devi.h>
 
@@ -29,6 +31,34 @@ QString foundInCopy(const QString& tag, const QString& xml)
         return u"N/A"_s;
     }
     return xml.mid(start, b - start);
+}
+
+// The scan given the response a piece at a time, and the reader given its UTF-8 bytes a piece
+// at a time (long enough to be decoded and scanned as they come): the same texts and result as
+// the whole text gives.
+void inPieces(const QString& fields, const QString& response, const QList<QStringView>& views)
+{
+    const size_t seed = qHash(response) ^ qHash(fields);
+    if (!fields.isEmpty()) {
+        ElementScan scan(fields.split(u','));
+        qsizetype at = 0;
+        for (const qsizetype piece : pieceSizes(response.size(), seed)) {
+            at = qMin(response.size(), at + piece);
+            scan.advance(QStringView(response).first(at));
+        }
+        FUZZ_CHECK(scan.views(response) == views);
+    }
+    const QByteArray body = (response + QString(1100, u' ')).toUtf8();
+    const QString text = decodeResponse(body, "text/xml"); // an XML declaration may name another
+    ResponseReader reader(fields);
+    reader.startBody("text/xml", (seed & 2) != 0 ? body.size() : 0);
+    qsizetype at = 0;
+    for (const qsizetype piece : pieceSizes(body.size(), seed >> 1)) {
+        reader.feed(QByteArrayView(body).sliced(at, qMin(piece, body.size() - at)));
+        at += qMin(piece, body.size() - at);
+    }
+    FUZZ_CHECK(reader.takeText() == text);
+    FUZZ_CHECK(reader.result() == XMLRequestDevi::resultOf(fields, text));
 }
 
 } // namespace
@@ -78,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(reads <= 4 * (response.size() + fields.size()) + 8);
         }
     }
+    inPieces(fields, response,
+             fields.isEmpty() ? QList<QStringView>()
+                              : findElementViews(fields.split(u','), response));
 
     const QString cut = XMLRequestDevi::fallbackCut(response);
     const qsizetype result = response.indexOf(u"Result>");

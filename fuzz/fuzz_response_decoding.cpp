@@ -1,6 +1,7 @@
 // Response decoding with any bytes and any Content-Type (charset names included).
 #include "fuzz_text.h"
 
+#include <soap/response_decoder.h>
 #include <soap/response_decoding.h>
 
 #include <QHash>
@@ -64,6 +65,43 @@ void everyIcuCharset(const QByteArray& contentType, const QByteArray& body)
     }
 }
 
+// The body given to the decoder that reads it as it arrives, in pieces cut where seed says, with
+// and without its length: the text decodeResponse gives for it whole, and each text so far the
+// start of it.
+void inPieces(const QByteArray& body, const QByteArray& contentType, size_t seed)
+{
+    const QString whole = decodeResponse(body, contentType);
+    for (const qint64 expected : {qint64(0), qint64(body.size())}) {
+        ResponseDecoder decoder(contentType, expected);
+        qsizetype at = 0;
+        for (const qsizetype piece : pieceSizes(body.size(), seed)) {
+            decoder.feed(QByteArrayView(body).sliced(at, qMin(piece, body.size() - at)));
+            at += qMin(piece, body.size() - at);
+            FUZZ_CHECK(QStringView(whole).startsWith(decoder.textSoFar()));
+        }
+        FUZZ_CHECK(decoder.finish() == whole);
+        seed = seed * 31 + 7;
+    }
+}
+
+// The body in pieces, as it stands and long enough that the pieces are decoded as they come
+// (the charset is settled on its first kilobyte), by the Content-Type and by a few charsets.
+void everyWayInPieces(const QByteArray& contentType, const QByteArray& body)
+{
+    const size_t seed = qHash(body) ^ qHash(contentType);
+    QByteArray longer = body;
+    while (!body.isEmpty() && longer.size() < 1100) {
+        longer += body;
+    }
+    for (const QByteArray& bytes : {body, longer}) {
+        inPieces(bytes, contentType, seed);
+        for (const char* header : {"text/xml", "text/xml; charset=utf-8",
+                                   "text/xml; charset=ISO-8859-1", "text/xml; charset=UTF-16"}) {
+            inPieces(bytes, header, seed);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -87,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString text = decodeResponse(body, contentType);
     FUZZ_CHECK(text == decodeResponse(body, contentType));
+    everyWayInPieces(contentType, body);
 
     // Nothing is lost silently: bytes beyond a byte-order mark always give some text.
     if (!hasByteOrderMark(body) && !body.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdlib>
@@ -33,6 +34,23 @@ inline QString textOf(const QByteArray& bytes)
         return text;
     }
     return QString::fromUtf8(bytes);
+}
+
+// Where a text of size units is cut into pieces, drawn from seed: the sizes of the pieces, small
+// ones or large ones by turns, and the last piece takes the rest.
+inline QList<qsizetype> pieceSizes(qsizetype size, size_t seed)
+{
+    QList<qsizetype> sizes;
+    quint64 state = seed | 1;
+    const qsizetype most = (seed & 1) != 0 ? 8 : qMax<qsizetype>(size / 3, 1) + 1;
+    for (qsizetype at = 0; at < size;) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        sizes.append(1 + qsizetype(state % quint64(most)));
+        at += sizes.back();
+    }
+    return sizes;
 }
 
 // A broken property: the input that shows it is kept by libFuzzer as a crash.

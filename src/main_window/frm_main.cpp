@@ -2,6 +2,7 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
+#include <textview/find_bar.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -66,6 +67,13 @@ frmMain::frmMain(QWidget* parent)
             &frmMain::cmdReadWsdlClick);
 
     m_controls.value(u"cmdRequest"_s)->setFocus();
+
+    // Find in the several-line boxes; the request and the response coloured as XML.
+    for (TextArea* box : {m_txtXmlSoap, m_txtWsResponse, m_txtResult}) {
+        FindBar::attach(box);
+    }
+    m_txtXmlSoap->setXmlColouring(true);
+    m_txtWsResponse->setXmlColouring(true);
 
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);

@@ -1,5 +1,7 @@
 #include "allocator_tuning.h"
 
+#include <QTimer>
+
 #include <malloc.h>
 
 void tuneAllocatorForLargeResponses()
@@ -11,4 +13,22 @@ void tuneAllocatorForLargeResponses()
     // the pages of the one before; the first press pays as before.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
+
+void releaseFreedMemoryWhenIdle(qint64 responseBytes)
+{
+    // Below this, what is kept is too little to matter.
+    constexpr qint64 largeResponse = qint64(8) * 1024 * 1024;
+    if (responseBytes < largeResponse) {
+        return;
+    }
+    // One timer for the program: a later large response puts the release off again.
+    static QTimer* const timer = [] {
+        auto* single = new QTimer;
+        single->setSingleShot(true);
+        single->setInterval(freedMemoryReleaseDelayMs);
+        QObject::connect(single, &QTimer::timeout, [] { malloc_trim(0); });
+        return single;
+    }();
+    timer->start();
 }

@@ -61,6 +61,7 @@ void FastTextView::replaceRange(qsizetype start, qsizetype end, const QString& t
 
 void FastTextView::reflect(const TextChange& change, Reveal reveal)
 {
+    recolour(change);
     if (change.whole) {
         m_top = 0;
         if (QAccessible::isActive()) {
@@ -155,26 +156,28 @@ void FastTextView::textWidthChanged()
 }
 
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                                      bool withPreedit) const
+                                      bool withPreedit, bool forPainting) const
 {
     // Only what can show is laid out, so that no paint costs more than a screenful.
-    const qsizetype drawn = lines().drawnEnd(lineStart, lineEnd, viewport()->width());
-    layout.setText(text().mid(lineStart, drawn - lineStart));
+    const qsizetype end = lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+    layout.setText(text().mid(lineStart, end - lineStart));
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(TextLines::tabStop);
     layout.setTextOption(option);
     if (withPreedit && !m_preedit.isEmpty() && cursorPosition() >= lineStart &&
-        cursorPosition() <= drawn) {
+        cursorPosition() <= end) {
         layout.setPreeditArea(int(cursorPosition() - lineStart), m_preedit);
+    } else if (forPainting) {
+        decorate(layout, lineStart, end); // colours only: the advances stay as measured
     }
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLeadingIncluded(true);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    return drawn;
+    return end;
 }
 
 qreal FastTextView::cursorX(qsizetype position) const
@@ -278,7 +281,7 @@ void FastTextView::paintEvent(QPaintEvent*)
         const qsizetype end = lines().lineEnd(line);
         QTextLayout layout;
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
-        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted);
+        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted, true);
         const bool caretDrawn = line == caretLine && cursorPosition() <= drawn;
         const bool preeditHere = preeditWanted && caretDrawn;
         QList<QTextLayout::FormatRange> formats;
@@ -393,6 +396,9 @@ void FastTextView::changeEvent(QEvent* event)
         m_editor.lines().setFont(font());
         textWidthChanged();
         viewport()->update();
+    } else if (event->type() == QEvent::PaletteChange && m_coloured) {
+        makeStyleColours();
+        viewport()->update();
     }
 }
 
@@ -420,6 +426,8 @@ void FastTextView::timerEvent(QTimerEvent* event)
         if (lines().wrapAhead(text().size(), slice)) {
             m_wrapAhead.stop();
         }
+    } else if (event->timerId() == m_colourScan.timerId()) {
+        scanColours();
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
     } else {

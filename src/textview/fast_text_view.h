@@ -1,12 +1,16 @@
 #pragma once
 
 #include <textview/model/text_editor.h>
+#include <textview/scan/text_search.h>
+#include <textview/scan/xml_colouring.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QColor>
 #include <QInputMethodEvent>
 #include <QPoint>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,6 +61,16 @@ public:
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // Colours the text as XML, in colours made from the palette; the text, its copies and what
+    // assistive technology reads stay as they are. A part not yet scanned shows plain.
+    void setXmlColouring(bool on);
+    bool isXmlColoured() const { return m_coloured; }
+    const XmlColouring& colouring() const { return m_colouring; }
+    // Highlights the matches of search where they show; an empty search highlights none.
+    void setHighlightedMatches(const TextSearch& search);
+    // Keeps the caret above the bottom `height` pixels, which a bar drawn over the box covers.
+    void reserveBottom(int height);
 
 public Q_SLOTS:
     void undo();
@@ -129,8 +143,14 @@ private:
     // The caret's line, counted from the first line on screen; nullopt when far away.
     std::optional<qsizetype> lineIndexOnScreen(qsizetype lineStart) const;
     // Lays out the line up to what shows, and says where that ends.
+    // Lines laid out for painting also take the colours and highlights (decorate).
     qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                            bool withPreedit) const;
+                            bool withPreedit, bool forPainting = false) const;
+    void decorate(QTextLayout& layout, qsizetype lineStart, qsizetype drawn) const;
+    // The colouring's part of a change: checkpoints mended, the scan started again.
+    void recolour(const TextChange& change);
+    void scanColours();
+    void makeStyleColours();
     void restartBlinking();
     void textWidthChanged();
     const TextLines& lines() const { return m_editor.lines(); }
@@ -152,4 +172,10 @@ private:
     QBasicTimer m_tripleClick;
     QPoint m_tripleClickPoint;
     int m_wheelRemainder = 0;
+    XmlColouring m_colouring;
+    bool m_coloured = false;
+    QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
+    std::array<QColor, XmlLexer::styleCount> m_styleColours;
+    QColor m_matchBackground;
+    TextSearch m_highlighted;
 };

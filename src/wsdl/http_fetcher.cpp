@@ -1,6 +1,8 @@
 #include "http_fetcher.h"
 
-std::unique_ptr<DocumentFetcher> makeHttpFetcher(const HttpBounds&)
+#include "exchange_fetcher.h"
+
+std::unique_ptr<DocumentFetcher> makeHttpFetcher(const HttpBounds& bounds)
 {
-    return {};
+    return std::make_unique<ExchangeFetcher>(bounds);
 }

@@ -24,6 +24,11 @@ class GreetingService(ServiceBase):
     def Add(ctx, a, b):
         return a + b
 
+    # Twelve parameters, answered in the order they came.
+    @rpc(*([Unicode] * 12), _returns=Unicode)
+    def Join12(ctx, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12):
+        return "-".join([p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12])
+
 
 class QuietHandler(WSGIRequestHandler):
     def log_message(self, *args):

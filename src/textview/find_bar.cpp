@@ -1,0 +1,323 @@
+#include "find_bar.h"
+
+#include "fast_text_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The latest search of the window, which F3 repeats in any box.
+struct LatestSearch {
+    QString needle;
+    bool matchCase = false;
+};
+
+LatestSearch& latest()
+{
+    static LatestSearch search;
+    return search;
+}
+
+// The keys of the view the bar takes: Ctrl+F, F3 and Shift+F3.
+enum class ViewKey { None, Open, Next, Previous };
+
+ViewKey viewKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        return ViewKey::Open;
+    }
+    if (key->key() == Qt::Key_F3 && modifiers == Qt::NoModifier) {
+        return ViewKey::Next;
+    }
+    if (key->key() == Qt::Key_F3 && modifiers == Qt::ShiftModifier) {
+        return ViewKey::Previous;
+    }
+    return ViewKey::None;
+}
+
+const char* const barProperty = "wsFindBar";
+
+} // namespace
+
+void FindBar::attach(FastTextView* view)
+{
+    view->installEventFilter(new FindBar(view));
+}
+
+FindBar* FindBar::of(const FastTextView* view)
+{
+    return view->property(barProperty).value<QPointer<FindBar>>();
+}
+
+FindBar::FindBar(FastTextView* view)
+    : QFrame(view), m_view(view), m_box(new QLineEdit(this)), m_count(new QLabel(this)),
+      m_case(new QCheckBox(u"Match &case"_s, this))
+{
+    view->setProperty(barProperty, QVariant::fromValue(QPointer<FindBar>(this)));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    m_box->setAccessibleName(u"Find"_s);
+    m_box->installEventFilter(this);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(u"0000000 of 0000000+"_s));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(m_box, 1);
+    row->addWidget(m_count);
+    row->addWidget(m_case);
+    hide();
+    connect(m_box, &QLineEdit::textChanged, this, &FindBar::searchAsTyped);
+    connect(m_case, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
+    connect(view, &FastTextView::textChanged, this, &FindBar::textEdited);
+}
+
+void FindBar::open()
+{
+    // One bar open in a window at a time, so that Alt+C is never ambiguous.
+    for (FindBar* other : window()->findChildren<FindBar*>()) {
+        if (other != this && other->isVisible()) {
+            other->close();
+        }
+    }
+    if (!isVisible()) {
+        m_origin = m_view->hasSelection()
+                       ? std::min(m_view->anchorPosition(), m_view->cursorPosition())
+                       : m_view->cursorPosition();
+        m_current = -1;
+        // A short selection on one line is what the user looks for; else the latest search.
+        const QString selected = m_view->selectedText();
+        const bool useSelection = !selected.isEmpty() && selected.size() <= 256 &&
+                                  !selected.contains(u'\n') && !selected.contains(u'\r');
+        const QSignalBlocker blockBox(m_box);
+        const QSignalBlocker blockCase(m_case);
+        m_box->setText(useSelection ? selected : latest().needle);
+        m_case->setChecked(latest().matchCase);
+        place();
+        show();
+        raise();
+        m_view->reserveBottom(height());
+        searchAsTyped();
+    }
+    m_box->setFocus(Qt::ShortcutFocusReason);
+    m_box->selectAll();
+}
+
+void FindBar::close()
+{
+    if (!isVisible()) {
+        return;
+    }
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    hide();
+    m_counting.stop();
+    m_view->reserveBottom(0);
+    m_view->setHighlightedMatches({});
+    if (hadFocus) {
+        m_view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FindBar::place()
+{
+    const int h = sizeHint().height();
+    setGeometry(0, m_view->height() - h, m_view->width(), h);
+}
+
+void FindBar::useSearch(const TextSearch& search)
+{
+    m_search = search;
+    m_none = false;
+    restartCount();
+    if (isVisible()) {
+        m_view->setHighlightedMatches(search);
+    }
+}
+
+void FindBar::restartCount()
+{
+    m_counter.restart(m_view->text().size());
+    m_counting.start(0, this);
+    countSome(); // a small text is counted at once
+}
+
+void FindBar::countSome()
+{
+    // A few milliseconds at a time, so that keys and paints go on meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    bool complete = false;
+    do {
+        complete = m_counter.advance(m_view->text(), m_search, qsizetype(1) << 20);
+    } while (!complete && clock.nsecsElapsed() < 4'000'000);
+    if (complete) {
+        m_counting.stop();
+    }
+}
+
+void FindBar::searchAsTyped()
+{
+    latest() = {m_box->text(), m_case->isChecked()};
+    useSearch(
+        TextSearch(m_box->text(), m_case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive));
+    const QString& text = m_view->text();
+    // A longer needle may still match where the current match starts.
+    const qsizetype from = m_current >= 0 ? m_current : m_origin;
+    qsizetype at = m_search.indexIn(text, from);
+    if (at < 0) {
+        at = m_search.indexIn(text, 0, from);
+    }
+    select(at);
+}
+
+void FindBar::findNext(bool backwards)
+{
+    if (!isVisible()) {
+        const TextSearch search(latest().needle,
+                                latest().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (search.isEmpty()) {
+            return;
+        }
+        useSearch(search);
+    }
+    if (m_search.isEmpty()) {
+        return;
+    }
+    const QString& text = m_view->text();
+    // From the match the box has selected, or else from its caret.
+    const qsizetype selectionStart = std::min(m_view->anchorPosition(), m_view->cursorPosition());
+    const bool onMatch =
+        std::abs(m_view->anchorPosition() - m_view->cursorPosition()) == m_search.length() &&
+        m_search.matchesAt(text, selectionStart);
+    const qsizetype from = onMatch ? selectionStart : m_view->cursorPosition();
+    qsizetype at = -1;
+    if (backwards) {
+        at = m_search.lastIndexIn(text, from);
+        if (at < 0) {
+            at = m_search.lastIndexIn(text, text.size());
+        }
+    } else {
+        at = m_search.indexIn(text, onMatch ? from + 1 : from);
+        if (at < 0) {
+            at = m_search.indexIn(text, 0);
+        }
+    }
+    select(at);
+}
+
+void FindBar::select(qsizetype at)
+{
+    m_current = at;
+    m_none = at < 0; // after a search of the whole text
+    if (at >= 0) {
+        m_view->setSelection(at, at + m_search.length());
+    } else if (m_view->hasSelection()) {
+        m_view->setSelection(m_origin, m_origin); // no match left selected
+    }
+    showCount();
+}
+
+void FindBar::textEdited()
+{
+    // The count starts again; the selection is the current match only while it still matches.
+    const qsizetype start = std::min(m_view->anchorPosition(), m_view->cursorPosition());
+    m_current = m_view->hasSelection() && m_search.matchesAt(m_view->text(), start) ? start : -1;
+    m_none = false;
+    if (!m_search.isEmpty() && isVisible()) {
+        restartCount();
+    }
+    showCount();
+}
+
+void FindBar::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_counting.timerId()) {
+        QFrame::timerEvent(event);
+        return;
+    }
+    countSome();
+    showCount();
+}
+
+void FindBar::showCount()
+{
+    QString shown;
+    if (m_search.isEmpty()) {
+        shown.clear();
+    } else if (m_current < 0 && (m_none || (m_counter.isComplete() && m_counter.count() == 0))) {
+        shown = u"No matches"_s;
+    } else {
+        const qsizetype before =
+            m_current < 0 ? -1 : m_counter.countBefore(m_view->text(), m_search, m_current);
+        shown = u"%1 of %2%3"_s.arg(before < 0 ? u"?"_s : QString::number(before + 1),
+                                    QString::number(m_counter.count()),
+                                    m_counter.isComplete() ? QString() : u"+"_s);
+    }
+    if (m_count->text() != shown) {
+        m_count->setText(shown);
+    }
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress;
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if (watched == m_view) {
+        if (event->type() == QEvent::Resize && isVisible()) {
+            place();
+            m_view->reserveBottom(height());
+        }
+        if (!key && !override) {
+            return false;
+        }
+        const ViewKey what = viewKey(static_cast<QKeyEvent*>(event));
+        if (what == ViewKey::None) {
+            return false;
+        }
+        event->accept();
+        if (key) {
+            if (what == ViewKey::Open) {
+                open();
+            } else {
+                findNext(what == ViewKey::Previous);
+            }
+        }
+        return true;
+    }
+    if (watched == m_box && (key || override)) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = press->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
+        const bool f3 = press->key() == Qt::Key_F3;
+        const bool escape = press->key() == Qt::Key_Escape && modifiers == Qt::NoModifier;
+        if (press->key() == Qt::Key_C && modifiers == Qt::AltModifier) {
+            // Match case's mnemonic, which the line box would otherwise take as a "c".
+            event->accept();
+            if (key) {
+                m_case->toggle();
+            }
+            return true;
+        }
+        if (((enter || f3) && (modifiers & ~Qt::ShiftModifier) == 0) || escape) {
+            event->accept();
+            if (key) {
+                if (escape) {
+                    close();
+                } else {
+                    findNext(modifiers == Qt::ShiftModifier);
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,65 @@
+#include "exchange_fetcher.h"
+
+#include "wsdl_errors.h"
+
+#include <soap/exchange.h>
+
+using namespace Qt::StringLiterals;
+
+ExchangeFetcher::ExchangeFetcher(HttpBounds bounds) : m_bounds(std::move(bounds)) {}
+
+ExchangeFetcher::~ExchangeFetcher() = default;
+
+void ExchangeFetcher::end()
+{
+    // Not deleted from inside its own signal.
+    if (m_exchange) {
+        m_exchange.release()->deleteLater();
+    }
+}
+
+void ExchangeFetcher::cancel()
+{
+    m_exchange.reset(); // ended quietly, no signal
+}
+
+void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
+{
+    m_exchange.reset();
+    HttpBounds bounds = m_bounds;
+    bounds.maxBodyBytes = std::min(bounds.maxBodyBytes, maxBytes);
+    m_exchange = std::make_unique<Exchange>(bounds);
+    const QString address = url.toString();
+    QObject::connect(m_exchange.get(), &Exchange::finished, m_exchange.get(),
+                     [this, address, done](const ExchangeResponse& response) {
+                         end();
+                         if (response.status < 200 || response.status > 299) {
+                             done(Failure{WsdlError::HttpError,
+                                          u"%1 answered %2"_s.arg(
+                                              address, QString::fromLatin1(response.statusLine))},
+                                  {});
+                             return;
+                         }
+                         done(std::nullopt, response.body);
+                     });
+    QObject::connect(
+        m_exchange.get(), &Exchange::failed, m_exchange.get(),
+        [this, address, done](const Failure& failure) {
+            end();
+            if (failure.code == FailureCode::Cancelled) {
+                done(Failure{WsdlError::Cancelled, u"The reading was cancelled"_s}, {});
+            } else if (failure.code == FailureCode::ResponseTooLarge) {
+                done(Failure{WsdlError::TooLarge, u"The description's documents pass 256 MiB"_s},
+                     {});
+            } else if (failure.notSent) {
+                done(Failure{WsdlError::CannotRead,
+                             u"%1 cannot be read: %2"_s.arg(address, errorText(failure))},
+                     {});
+            } else {
+                done(Failure{WsdlError::Unreachable,
+                             u"%1 cannot be reached: %2"_s.arg(address, errorText(failure))},
+                     {});
+            }
+        });
+    m_exchange->start({"GET", address, {}, {}});
+}

@@ -1,0 +1,182 @@
+#include "support/closed_port.h"
+#include "support/raw_server.h"
+#include "wsdl_fixtures.h"
+
+#include <soap/exchange.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <wsdl/exchange_fetcher.h>
+#include <wsdl/wsdl_reader.h>
+#include <wsdl_window/frm_read_wsdl.h>
+
+using namespace WsdlFixtures;
+
+// Reading descriptions over http from servers on 127.0.0.1 that the test starts.
+class WsdlHttpTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void oneConnectionAtATime_nothingStaysOpen();
+    void drippingServer_escapeCancels();
+};
+
+namespace {
+
+QString describedOperation()
+{
+    Operation op;
+    op.inputParts = u"<part name=\"p\" element=\"x:In\"/>"_s;
+    op.outputParts = u"<part name=\"p\" element=\"x:In\"/>"_s;
+    return service(op);
+}
+
+QString importingWsdl(const QString& location)
+{
+    return definitions(
+        u"<types><xsd:schema targetNamespace=\"urn:t\"><xsd:import "
+        "namespace=\"urn:x\" schemaLocation=\"%1\"/></xsd:schema></types>"_s.arg(location) +
+            describedOperation(),
+        u" xmlns:x=\"urn:x\""_s);
+}
+
+const QByteArray schemaX = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                           "targetNamespace=\"urn:x\"><xs:element name=\"In\" type=\"xs:int\"/>"
+                           "</xs:schema>";
+
+// Answers /svc?wsdl with the WSDL, /types/x.xsd with the schema, anything else with 404.
+RawServer::Script serving(QByteArray wsdl, int status = 200)
+{
+    return [wsdl, status](RawConnection& connection) {
+        const QByteArray target = connection.target();
+        if (target == "/svc?wsdl") {
+            connection.write(httpResponse(status, wsdl));
+        } else if (target == "/types/x.xsd") {
+            connection.write(httpResponse(200, schemaX));
+        } else {
+            connection.write(httpResponse(404, "no such document", "text/plain"));
+        }
+    };
+}
+
+struct Outcome {
+    std::shared_ptr<const Description> description;
+    QString error;
+};
+
+Outcome readFrom(const QString& address)
+{
+    WsdlReader reader(std::make_unique<ExchangeFetcher>());
+    Outcome outcome;
+    bool ended = false;
+    QObject::connect(&reader, &WsdlReader::finished, [&](std::shared_ptr<const Description> d) {
+        outcome.description = std::move(d);
+        ended = true;
+    });
+    QObject::connect(&reader, &WsdlReader::failed, [&](const Failure& failure) {
+        outcome.error = errorText(failure);
+        ended = true;
+    });
+    reader.start(address);
+    if (!QTest::qWaitFor([&] { return ended; }, 20000)) {
+        outcome.error = u"no end"_s;
+    }
+    return outcome;
+}
+
+} // namespace
+
+void WsdlHttpTest::read_data()
+{
+    QTest::addColumn<QByteArray>("wsdl");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // the start of the error text; empty: read
+    QTest::addColumn<bool>("closedPort");
+
+    QTest::newRow("an import relative to the WSDL's URL")
+        << importingWsdl(u"types/x.xsd"_s).toUtf8() << 200 << QString() << false;
+    QTest::newRow("an HTTP error status")
+        << QByteArray("gone") << 500 << u"Error: 1102 - http://127.0.0.1:"_s << false;
+    QTest::newRow("an import that the server does not have")
+        << importingWsdl(u"types/missing.xsd"_s).toUtf8() << 200 << u"Error: 1102 - "_s << false;
+    QTest::newRow("a file: import from an http WSDL is refused")
+        << importingWsdl(u"file:///etc/hostname"_s).toUtf8() << 200
+        << u"Error: 1106 - file:///etc/hostname cannot be read: a description read over http "
+           "names only http and https documents"_s
+        << false;
+    QTest::newRow("unreachable") << QByteArray() << 200 << u"Error: 1101 - http://127.0.0.1:"_s
+                                 << true;
+}
+
+void WsdlHttpTest::read()
+{
+    QFETCH(QByteArray, wsdl);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, closedPort);
+
+    RawServer server(serving(wsdl, status));
+    const ClosedPort closed;
+    const QString address = closedPort ? u"http://127.0.0.1:%1/svc?wsdl"_s.arg(closed.port())
+                                       : server.url(u"/svc?wsdl"_s);
+    const Outcome outcome = readFrom(address);
+    if (error.isEmpty()) {
+        QVERIFY2(outcome.description, qPrintable(outcome.error));
+        QCOMPARE(outcome.description->operations.size(), 1);
+        QCOMPARE(server.requestCount(), 2);
+    } else {
+        QVERIFY2(outcome.error.startsWith(error), qPrintable(outcome.error));
+        QVERIFY(!outcome.description);
+    }
+}
+
+void WsdlHttpTest::oneConnectionAtATime_nothingStaysOpen()
+{
+    // A server that keeps each connection alive and serves the next one only once the client
+    // has closed it: the import, a second reading and a press must all be answered.
+    const QByteArray wsdl = importingWsdl(u"types/x.xsd"_s).toUtf8();
+    RawServer server([wsdl](RawConnection& connection) {
+        const QByteArray body = connection.target() == "/svc?wsdl" ? wsdl : schemaX;
+        connection.write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        connection.waitForClose();
+    });
+    for (int reading = 0; reading < 2; ++reading) {
+        const Outcome outcome = readFrom(server.url(u"/svc?wsdl"_s));
+        QVERIFY2(outcome.description, qPrintable(outcome.error));
+    }
+    QCOMPARE(server.requestCount(), 4);
+}
+
+void WsdlHttpTest::drippingServer_escapeCancels()
+{
+    RawServer server([](RawConnection& connection) {
+        connection.write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n"
+                         "\r\n<definitions");
+        while (connection.write(" ") && connection.pause(std::chrono::milliseconds(50))) {
+        }
+    });
+    auto* window = new frmReadWsdl(server.url(u"/svc?wsdl"_s), std::make_unique<ExchangeFetcher>());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* status = window->findChild<QLabel*>(u"lblStatus"_s);
+    window->read();
+    QCOMPARE(status->text(), u"Reading..."_s);
+    QTRY_COMPARE(server.requestCount(), 1);
+    QTest::qWait(200); // the drip is under way
+    QTest::keyClick(window->findChild<QLineEdit*>(u"txtAddress"_s), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"Error: 1110 - The reading was cancelled"_s, 2000);
+    QVERIFY(window->isVisible()); // the first Escape cancels; the window stays
+    window->close();
+}
+
+QTEST_MAIN(WsdlHttpTest)
+#include "test_wsdl_http.moc"

@@ -1,0 +1,113 @@
+#include <main_window/frm_main.h>
+#include <windowing/text_area.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <wsdl_window/frm_read_wsdl.h>
+
+using namespace Qt::StringLiterals;
+
+// From the WSDL of a real SOAP stack to the Result box, as a user goes: Ctrl+O, Read, pick the
+// operation, Use, type the values, Get It!!.
+class WsdlSpyneTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void useThenPress_data();
+    void useThenPress();
+
+private:
+    QProcess m_service;
+    QString m_url;
+};
+
+void WsdlSpyneTest::initTestCase()
+{
+    m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_service.start(u"/usr/bin/python3"_s,
+                    {QString::fromUtf8(WS_TEST_SERVICES_DIR) + u"/greeting_service.py"_s});
+    QVERIFY2(m_service.waitForStarted(10000), "python3 does not start");
+    QVERIFY2(m_service.waitForReadyRead(20000), "the service does not tell its port");
+    const int port = m_service.readLine().trimmed().toInt();
+    QVERIFY(port > 0);
+    m_url = u"http://127.0.0.1:%1/"_s.arg(port);
+}
+
+void WsdlSpyneTest::cleanupTestCase()
+{
+    m_service.closeWriteChannel();
+    if (!m_service.waitForFinished(5000)) {
+        m_service.kill();
+        m_service.waitForFinished(5000);
+    }
+}
+
+void WsdlSpyneTest::useThenPress_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Add") << u"Add"_s << u"2,3"_s << u"tns:AddResult"_s << u"5"_s;
+    QTest::newRow("Join12: twelve values in order")
+        << u"Join12"_s << u"a,b,c,d,e,f,g,h,i,j,k,l"_s << u"tns:Join12Result"_s
+        << u"a-b-c-d-e-f-g-h-i-j-k-l"_s;
+    QTest::newRow("GetGreeting") << u"GetGreeting"_s << u"Ana,Oslo"_s << u"tns:GetGreetingResult"_s
+                                 << u"Hello, Ana from Oslo!"_s;
+}
+
+void WsdlSpyneTest::useThenPress()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, values);
+    QFETCH(QString, fields);
+    QFETCH(QString, result);
+
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    auto* url = main.findChild<QLineEdit*>(u"txtUrl"_s);
+    url->setText(m_url);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    frmReadWsdl* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<frmReadWsdl*>(top); found && found->isVisible()) {
+            window = found;
+        }
+    }
+    QVERIFY(window != nullptr);
+    auto* address = window->findChild<QLineEdit*>(u"txtAddress"_s);
+    QCOMPARE(address->text(), m_url + u"?wsdl"_s);
+    QTest::keyClick(address, Qt::Key_Return);
+    auto* status = window->findChild<QLabel*>(u"lblStatus"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"3 operations"_s, 10000);
+    auto* list = window->findChild<QListWidget*>(u"lstOperations"_s);
+    const QList<QListWidgetItem*> items = list->findItems(operation, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    list->setCurrentItem(items.first());
+    window->findChild<QPushButton*>(u"cmdUse"_s)->click();
+
+    QCOMPARE(url->text(), m_url);
+    QCOMPARE(main.findChild<QLineEdit*>(u"txtSoapAction"_s)->text(), u'"' + operation + u'"');
+    QVERIFY(main.findChild<QCheckBox*>(u"chkString"_s)->isChecked());
+    QCOMPARE(main.findChild<QLineEdit*>(u"txtCampos"_s)->text(), fields);
+    auto* inputValues = main.findChild<QLineEdit*>(u"txtCriterios"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), inputValues);
+    inputValues->setText(values);
+    main.findChild<QPushButton*>(u"cmdRequest"_s)->click();
+    auto* resultBox = main.findChild<TextArea*>(u"txtResult"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(resultBox->text(), result, 10000);
+}
+
+QTEST_MAIN(WsdlSpyneTest)
+#include "test_wsdl_spyne.moc"
