@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,8 @@ FastTextView::~FastTextView() = default;
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
-    reflect(m_editor.setText(text));
+    reflect(
+        m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
 }
 
@@ -392,6 +394,13 @@ void FastTextView::resizeEvent(QResizeEvent* event)
 void FastTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            m_wrapAhead.start(0, this);
+        } else {
+            stopBackgroundWork();
+        }
+    }
     if (event->type() == QEvent::FontChange) {
         m_editor.lines().setFont(font());
         textWidthChanged();
@@ -420,6 +429,8 @@ void FastTextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_wrapAhead.timerId() && !isEnabled()) {
+        stopBackgroundWork();
     } else if (event->timerId() == m_wrapAhead.timerId()) {
         // A slice of about a millisecond at a time, so that the box stays responsive.
         constexpr qsizetype slice = qsizetype(1) << 19;

@@ -350,9 +350,12 @@ QVariant FastTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods see the caret's paragraph, at most a few hundred characters each side.
     constexpr qsizetype reach = 512;
-    const qsizetype first =
-        std::max(m_editor.paragraphStartOf(cursorPosition()), cursorPosition() - reach);
-    // The paragraph's end only as far as the reach: the whole of a long line is not read.
+    // The paragraph's start and end only as far as the reach: a long line is not read whole.
+    const qsizetype lowest = std::max<qsizetype>(cursorPosition() - reach, 0);
+    qsizetype first = cursorPosition();
+    while (first > lowest && !LineBreaks::isBreak(text()[first - 1])) {
+        --first;
+    }
     const qsizetype last = LineBreaks::nextBreak(text(), cursorPosition(),
                                                  std::min(text().size(), cursorPosition() + reach));
     switch (query) {

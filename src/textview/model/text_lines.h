@@ -89,10 +89,20 @@ private:
     qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
     void forgetWrapsFrom(qsizetype position);
 
+    // A line start at or before position, for a position far into a long paragraph (no line
+    // break within farAhead before it) whose wraps from its start are not known that far: one
+    // found before, or one found now by syncing. -1 when there is none to be had.
+    qsizetype syncedStart(qsizetype position) const;
+    // A true line start in [from, position], found without wrapping the paragraph from its
+    // start; -1 when the ways of wrapping from every place do not meet in time (see the .cpp).
+    qsizetype sync(qsizetype from, qsizetype position) const;
+    void forgetAnchorsFrom(qsizetype position);
+
     const TextBuffer& m_buffer;
     qreal m_width = 1e9;
     qint64 m_fixedWidth = qint64(1e9) * 256;
     // Both are filled as questions reach, so they change under const.
     mutable CharacterAdvances m_advances;
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
+    mutable std::vector<qsizetype> m_anchors;            // line starts found by syncing, in order
 };
