@@ -5,9 +5,11 @@
 #include "support/soap_fixtures.h"
 
 #include <main_window/request/request_path.h>
+#include <soap/exchange.h>
 #include <soap/failure.h>
 #include <soap/xml_request_devi.h>
 
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void post_redirect_postsAgain();
     void post_bounds_data();
     void post_bounds();
+    void exchange_notKeepingTheBody_signalsEveryPiece();
 
 private:
     QString post(PlainFields& fields, const QString& path, const QString& fieldNames = {},
@@ -219,6 +222,19 @@ void ExchangeTest::post_responses_data()
         << LoopbackServer::response(200, "<v>a\xff"
                                          "b</v>")
         << u"v"_s << u"<v>a\ufffdb</v>"_s << u"a\ufffdb"_s;
+    // Longer than what libcurl reads at once: decoded and searched in pieces whose edges cut
+    // characters and tags.
+    const QByteArray longUtf8 =
+        "<r>" + QByteArray("<i>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</i>").repeated(9000) +
+        "<v>\xe2\x82\xac</v></r>";
+    QTest::newRow("long UTF-8 body read in pieces")
+        << LoopbackServer::response(200, longUtf8) << u"v,i,w"_s << QString::fromUtf8(longUtf8)
+        << u"€,é€😀,N/A"_s;
+    const QByteArray longLatin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" +
+                                  QByteArray("<i>\xe9</i>").repeated(9000) + "<v>\xff</v></r>";
+    QTest::newRow("long body in the declaration's charset")
+        << LoopbackServer::response(200, longLatin1, "text/xml") << u"v"_s
+        << QString::fromLatin1(longLatin1) << u"\u00ff"_s;
     QTest::newRow("gzip is decoded")
         << LoopbackServer::response(200, gzip(answer), "text/xml", "Content-Encoding: gzip\r\n")
         << u"GetValueResult"_s << QString::fromUtf8(answer) << u"7"_s;
@@ -367,6 +383,36 @@ void ExchangeTest::post_bounds()
     QVERIFY2(result.startsWith(u"Error: "_s + QString::number(code) + u" - "_s),
              qPrintable(result));
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
+}
+
+// An exchange that does not keep the body still signals all of it, piece by piece, and tells
+// its announced and its whole size.
+void ExchangeTest::exchange_notKeepingTheBody_signalsEveryPiece()
+{
+    const QByteArray body = QByteArray("<a>0123456789</a>").repeated(20000);
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, body)));
+    Exchange exchange;
+    exchange.setKeepsBody(false);
+    QByteArray pieces;
+    qint64 announced = -1;
+    connect(&exchange, &Exchange::headReceived, this,
+            [&] { announced = exchange.announcedBodyBytes(); });
+    connect(&exchange, &Exchange::dataReceived, this,
+            [&](QByteArrayView piece) { pieces += piece; });
+    std::optional<ExchangeResponse> response;
+    QEventLoop loop;
+    connect(&exchange, &Exchange::finished, this, [&](const ExchangeResponse& got) {
+        response = got;
+        loop.quit();
+    });
+    connect(&exchange, &Exchange::failed, &loop, &QEventLoop::quit);
+    exchange.start(ExchangeRequest{"POST", m_server->url(u"/svc"_s), {}, "x"});
+    loop.exec();
+    QVERIFY(response.has_value());
+    QCOMPARE(pieces, body);
+    QCOMPARE(announced, body.size());
+    QCOMPARE(response->bodyBytes, body.size());
+    QVERIFY(response->body.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)
