@@ -3,6 +3,7 @@
 // weigh on the next and a baseline that would take minutes can be stopped at its cap.
 
 #include "box_bench.h"
+#include "colour_bench.h"
 #include "press_bench.h"
 #include "request_bench.h"
 #include "scan_bench.h"
@@ -39,6 +40,9 @@ int main(int argc, char* argv[])
         if (mode == u"first-press" || mode.startsWith(u"press-memory")) {
             return pressChild(args);
         }
+        if (mode.startsWith(u"colour-") || mode == u"find-first") {
+            return colourChild(args);
+        }
         return boxChild(args);
     }
     registerStartUpBenchmarks();
@@ -48,6 +52,7 @@ int main(int argc, char* argv[])
     registerWindowPressBenchmarks();
     registerBoxBenchmarks();
     registerScanBenchmarks();
+    registerColourBenchmarks();
     registerWsdlBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

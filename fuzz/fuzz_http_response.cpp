@@ -85,7 +85,7 @@ bool hasErrorForm(const QString& result)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    const int mode = input.ConsumeIntegralInRange<int>(0, 3);
+    const int mode = input.ConsumeIntegralInRange<int>(0, 5);
     const int status = input.ConsumeIntegralInRange<int>(200, 599);
     const QByteArray bytes = lastPart(input);
 
@@ -96,14 +96,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bounds.maxRedirects = 2;
 
     // 0, 1: the bytes as the whole answer, the connection then closed or held open;
-    // 2: the bytes as the body of a well-framed answer; 3: an error status with no body.
+    // 2: the bytes as the body of a well-framed answer; 3: an error status with no body;
+    // 4: the bytes as the trailer of a chunked body; 5: the bytes as a trailer line sent again
+    // and again, past the bound on a head.
     QByteArray reply = bytes;
+    const QByteArray chunked =
+        httpHead("200 OK", "Transfer-Encoding: chunked\r\n") + "8\r\n<v>1</v>\r\n0\r\n";
+    const bool oneLine = !bytes.isEmpty() && !bytes.contains('\r') && !bytes.contains('\n');
     if (mode == 2) {
-        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size()) +
-                "\r\nConnection: close\r\n\r\n" + bytes;
+        reply = httpResponse(200, bytes, {});
     } else if (mode == 3) {
-        reply = "HTTP/1.1 " + QByteArray::number(status) +
-                " Reason\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        reply = httpHead(QByteArray::number(status) + " Reason", "Content-Length: 0\r\n");
+    } else if (mode == 4) {
+        reply = chunked + bytes + "\r\n";
+    } else if (mode == 5) {
+        reply = chunked;
+        while (reply.size() < 400 * 1024 && !bytes.isEmpty()) {
+            reply += bytes + "\r\n";
+        }
     }
     {
         Answer& next = answer();
@@ -156,6 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (mode == 3 && status >= 400) {
         FUZZ_CHECK(result == u"Error: %1 - Reason (the response was empty)"_s.arg(status));
+    }
+    if (mode == 4 && bytes.isEmpty()) {
+        FUZZ_CHECK(result == u"1,N/A");
+    }
+    if (mode == 5 && oneLine) {
+        FUZZ_CHECK(failed); // one line of the bytes, again and again: no trailer ends
     }
     if (mode == 3 && status < 300) {
         FUZZ_CHECK(!failed || result == XMLRequestDevi::resultOf(fields, shown));

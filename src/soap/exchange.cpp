@@ -545,6 +545,20 @@ void Exchange::finish(int curlResult)
         return;
     }
     const QString detail = QString::fromUtf8(running.errorBuffer).trimmed();
+    // libcurl keeps a line of the head in a buffer of CURL_MAX_HTTP_HEADER bytes, and a trailer
+    // line in one of its own, and tells of a longer line as if memory had run out.
+    if (result == CURLE_OUT_OF_MEMORY && detail.isEmpty() && !running.headDone) {
+        fail(Failure{FailureCode::HeadTooLarge,
+                     u"A header line of the response is longer than %1 KiB"_s.arg(
+                         CURL_MAX_HTTP_HEADER / 1024)});
+        return;
+    }
+    if (result == CURLE_RECV_ERROR && running.headDone &&
+        detail == u"Out of memory in chunked-encoding") {
+        fail(Failure{FailureCode::HeadTooLarge,
+                     u"A trailer line after the chunked body is too long"_s});
+        return;
+    }
     if (result == CURLE_UNSUPPORTED_PROTOCOL && !running.sawStatusLine) {
         fail(Failure{FailureCode::NotHttp1,
                      u"The server's answer is not HTTP/1.x: it has no status line ("_s + detail +

@@ -34,6 +34,13 @@ void checkUrl(const QString& url)
                       u"The URL holds a line break or another control character"_s};
     }
     refuseLoneSurrogate(url, u"URL"_s);
+    // Sent as typed or not at all: a blank around the address is named, never trimmed.
+    if (!url.isEmpty() && url.front().isSpace()) {
+        throw Failure{FailureCode::BlankAroundAddress, u"The address begins with a blank"_s};
+    }
+    if (!url.isEmpty() && url.back().isSpace()) {
+        throw Failure{FailureCode::BlankAroundAddress, u"The address ends with a blank"_s};
+    }
     if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
         !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         throw Failure{FailureCode::SchemeNotAllowed,

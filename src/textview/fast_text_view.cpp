@@ -156,7 +156,7 @@ void FastTextView::textWidthChanged()
 }
 
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                                      bool withPreedit, bool forPainting) const
+                                      bool withPreedit) const
 {
     // Only what can show is laid out, so that no paint costs more than a screenful.
     const qsizetype end = lines().drawnEnd(lineStart, lineEnd, viewport()->width());
@@ -169,8 +169,6 @@ qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, 
     if (withPreedit && !m_preedit.isEmpty() && cursorPosition() >= lineStart &&
         cursorPosition() <= end) {
         layout.setPreeditArea(int(cursorPosition() - lineStart), m_preedit);
-    } else if (forPainting) {
-        decorate(layout, lineStart, end); // colours only: the advances stay as measured
     }
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -281,7 +279,7 @@ void FastTextView::paintEvent(QPaintEvent*)
         const qsizetype end = lines().lineEnd(line);
         QTextLayout layout;
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
-        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted, true);
+        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted);
         const bool caretDrawn = line == caretLine && cursorPosition() <= drawn;
         const bool preeditHere = preeditWanted && caretDrawn;
         QList<QTextLayout::FormatRange> formats;
@@ -302,7 +300,10 @@ void FastTextView::paintEvent(QPaintEvent*)
                 }
             }
         }
-        layout.draw(&painter, QPointF(margin, y), formats);
+        if (preeditHere ||
+            !drawDecorated(painter, layout, line, drawn, QPointF(margin, y), formats)) {
+            layout.draw(&painter, QPointF(margin, y), formats);
+        }
         if (caretVisible && caretDrawn) {
             const int at = int(cursorPosition() - line) + (preeditHere ? m_preeditCursor : 0);
             layout.drawCursor(&painter, QPointF(margin, y), at, 1);

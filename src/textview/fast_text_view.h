@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QInputMethodEvent>
 #include <QPoint>
+#include <QTextLayout>
 
 #include <array>
 #include <optional>
@@ -16,7 +17,7 @@
 
 class QMenu;
 class QMimeData;
-class QTextLayout;
+class QPainter;
 
 // An editable several-line text box that shows texts of any size at once. It holds one copy of
 // its text and lays out only the lines on screen, wrapping them at its width (a run too long for
@@ -143,10 +144,13 @@ private:
     // The caret's line, counted from the first line on screen; nullopt when far away.
     std::optional<qsizetype> lineIndexOnScreen(qsizetype lineStart) const;
     // Lays out the line up to what shows, and says where that ends.
-    // Lines laid out for painting also take the colours and highlights (decorate).
     qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
-                            bool withPreedit, bool forPainting = false) const;
-    void decorate(QTextLayout& layout, qsizetype lineStart, qsizetype drawn) const;
+                            bool withPreedit) const;
+    // Draws a laid-out line with its colours and highlighted matches, and the selection (the
+    // formats) over them; false, drawing nothing, when the line has none of either.
+    bool drawDecorated(QPainter& painter, const QTextLayout& layout, qsizetype lineStart,
+                       qsizetype drawn, QPointF at,
+                       const QList<QTextLayout::FormatRange>& formats) const;
     // The colouring's part of a change: checkpoints mended, the scan started again.
     void recolour(const TextChange& change);
     void scanColours();
@@ -176,6 +180,7 @@ private:
     bool m_coloured = false;
     QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
+    mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
     QColor m_matchBackground;
     TextSearch m_highlighted;
 };

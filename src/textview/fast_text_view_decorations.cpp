@@ -5,7 +5,10 @@
 #include "xml_palette.h"
 
 #include <QElapsedTimer>
-#include <QTextLayout>
+#include <QGlyphRun>
+#include <QPainter>
+
+#include <algorithm>
 
 void FastTextView::setXmlColouring(bool on)
 {
@@ -82,44 +85,73 @@ void FastTextView::scanColours()
     }
 }
 
-void FastTextView::decorate(QTextLayout& layout, qsizetype lineStart, qsizetype drawn) const
+bool FastTextView::drawDecorated(QPainter& painter, const QTextLayout& layout, qsizetype lineStart,
+                                 qsizetype drawn, QPointF at,
+                                 const QList<QTextLayout::FormatRange>& formats) const
 {
-    QList<QTextLayout::FormatRange> formats;
+    std::vector<XmlLexer::Span> spans;
     if (m_coloured) {
-        for (const XmlLexer::Span& span : m_colouring.spans(text(), lineStart, drawn)) {
-            if (span.style != XmlLexer::Style::Text) {
-                QTextCharFormat format;
-                format.setForeground(m_styleColours[size_t(span.style)]);
-                formats.append({int(span.start - lineStart), int(span.length), format});
-            }
+        // Lines are drawn one after the other from the top: each goes on from the last.
+        if (lineStart == m_top) {
+            m_paintedUpTo = {};
         }
+        spans = m_colouring.spans(text(), lineStart, drawn, &m_paintedUpTo);
     }
+    const bool coloured = std::any_of(spans.begin(), spans.end(), [](const XmlLexer::Span& s) {
+        return s.style != XmlLexer::Style::Text;
+    });
+    // The matches that show on this line, overlapping ones as one stretch.
+    std::vector<std::pair<qsizetype, qsizetype>> matches;
     if (!m_highlighted.isEmpty()) {
-        QTextCharFormat format;
-        format.setBackground(m_matchBackground);
         const qsizetype length = m_highlighted.length();
-        qsizetype from = -1;
-        qsizetype to = -1;
-        const auto flush = [&] {
-            if (from < to) {
-                formats.append({int(from - lineStart), int(to - from), format});
-            }
-        };
-        // Matches that overlap make one stretch.
-        for (qsizetype at = m_highlighted.indexIn(
+        for (qsizetype match = m_highlighted.indexIn(
                  text(), std::max<qsizetype>(0, lineStart - length + 1), drawn);
-             at >= 0; at = m_highlighted.indexIn(text(), at + 1, drawn)) {
-            const qsizetype start = std::max(at, lineStart);
-            const qsizetype end = std::min(at + length, drawn);
-            if (start > to) {
-                flush();
-                from = start;
+             match >= 0; match = m_highlighted.indexIn(text(), match + 1, drawn)) {
+            const qsizetype start = std::max(match, lineStart);
+            const qsizetype end = std::min(match + length, drawn);
+            if (!matches.empty() && start <= matches.back().second) {
+                matches.back().second = std::max(matches.back().second, end);
+            } else {
+                matches.emplace_back(start, end);
             }
-            to = std::max(to, end);
         }
-        flush();
     }
+    if (!coloured && matches.empty()) {
+        return false;
+    }
+    // Laid out once, plain, and drawn a run of glyphs a colour: formats would shape the line
+    // again a piece at a time.
+    const QTextLine line = layout.lineAt(0);
+    const auto x = [&](qsizetype position) { return line.cursorToX(int(position - lineStart)); };
+    const auto stretch = [&](qsizetype from, qsizetype to) {
+        const qreal left = x(from);
+        const qreal right = x(to);
+        return QRectF(at.x() + std::min(left, right), at.y(), std::abs(right - left),
+                      line.height());
+    };
+    for (const auto& [from, to] : matches) {
+        painter.fillRect(stretch(from, to), m_matchBackground);
+    }
+    if (spans.empty()) {
+        spans.push_back({lineStart, drawn - lineStart, XmlLexer::Style::Text});
+    }
+    const QPen plain = painter.pen();
+    for (const XmlLexer::Span& span : spans) {
+        painter.setPen(
+            span.style == XmlLexer::Style::Text ? plain : QPen(m_styleColours[size_t(span.style)]));
+        for (const QGlyphRun& run : line.glyphRuns(int(span.start - lineStart), int(span.length))) {
+            painter.drawGlyphRun(at, run);
+        }
+    }
+    painter.setPen(plain);
+    // The selection over it, as the layout draws it.
     if (!formats.isEmpty()) {
-        layout.setFormats(formats);
+        const QTextLayout::FormatRange& selection = formats.front();
+        painter.save();
+        painter.setClipRect(
+            stretch(lineStart + selection.start, lineStart + selection.start + selection.length));
+        layout.draw(&painter, at, formats);
+        painter.restore();
     }
+    return true;
 }

@@ -1,16 +1,22 @@
 // The README's walk-through, made through the main window against scripts/demo-service started
-// once as a user starts it: the request the README gives, and each operation's sample request
-// and SOAP action copied from the service's description page, pressed with "Get It!!".
+// once as a user starts it: the service's WSDL read with Ctrl+O and an operation used, the request
+// the README gives by hand, and each operation's sample request and SOAP action copied from the
+// service's description page, each pressed with "Get It!!".
 
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
 #include <windowing/text_area.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +24,7 @@
 #include <QTest>
 
 #include <memory>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +87,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void readWsdl_useOperation_data();
+    void readWsdl_useOperation();
     void readmeRequest_addsTwoAndThree();
     void pageSample_pressed_data();
     void pageSample_pressed();
@@ -87,6 +96,7 @@ private Q_SLOTS:
 private:
     void press(const QString& soapAction, const QString& request, const QString& values,
                const QString& fields);
+    void pressGetIt();
     template <typename T> T* control(const QString& name) const
     {
         return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
@@ -141,6 +151,16 @@ void DemoServiceTest::init()
 void DemoServiceTest::cleanup()
 {
     m_window.reset();
+    // A Read WSDL window a failed row left open would be found by the next.
+    QList<QPointer<QWidget>> readings;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmReadWsdl*>(top) != nullptr) {
+            readings.append(top);
+        }
+    }
+    for (const QPointer<QWidget>& reading : readings) {
+        delete reading.data();
+    }
 }
 
 // Fills the boxes as the walk-through says, presses "Get It!!" and waits for the result.
@@ -152,10 +172,82 @@ void DemoServiceTest::press(const QString& soapAction, const QString& request,
     control<TextArea>(u"txtXmlSoap"_s)->setText(request);
     control<QLineEdit>(u"txtCriterios"_s)->setText(values);
     control<QLineEdit>(u"txtCampos"_s)->setText(fields);
+    pressGetIt();
+}
+
+void DemoServiceTest::pressGetIt()
+{
     const ModalCloser closer;
     QTest::mouseClick(control<QPushButton>(u"cmdRequest"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(control<TextArea>(u"txtResult"_s)->text() != u"waiting..."_s, 20000);
     QVERIFY(closer.seen().isEmpty());
+}
+
+void DemoServiceTest::readWsdl_useOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("filledFields");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("fields"); // typed over the filled ones when not empty
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("Add: the Quick start's steps 1 to 3")
+        << u"Add"_s << u"tns:AddResult"_s << u"2,3"_s << QString() << u"5"_s;
+    QTest::newRow("Fail: step 4, the fault")
+        << u"Fail"_s << u"tns:FailResult"_s << u"no reason"_s << u"faultcode,faultstring"_s
+        << u"soap11env:Server.DemoFault,no reason"_s;
+    QTest::newRow("GetPerson: step 5, a structure")
+        << u"GetPerson"_s << u"tns:Id,tns:Name,tns:City"_s << u"2"_s << QString()
+        << u"2,Bruno,Lisbon"_s;
+}
+
+// As the Quick start says: Ctrl+O, the WSDL address typed, Return, the operation chosen, Use;
+// then the values typed over Input Values' text and "Get It!!" pressed.
+void DemoServiceTest::readWsdl_useOperation()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, filledFields);
+    QFETCH(QString, values);
+    QFETCH(QString, fields);
+    QFETCH(QString, result);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> reading;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<frmReadWsdl*>(top); found != nullptr && found->isVisible()) {
+            reading = found;
+        }
+    }
+    QVERIFY2(!reading.isNull(), "Ctrl+O opens no Read WSDL window");
+    auto* address = reading->findChild<QLineEdit*>(u"txtAddress"_s);
+    QCOMPARE(address->text(), QString()); // URL Ws holds its instruction text
+    QTest::keyClicks(address, m_url + u"?wsdl"_s);
+    QTest::keyClick(address, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(reading->findChild<QLabel*>(u"lblStatus"_s)->text(),
+                              u"4 operations"_s, 20000);
+    auto* list = reading->findChild<QListWidget*>(u"lstOperations"_s);
+    const QList<QListWidgetItem*> items = list->findItems(operation, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    list->setCurrentItem(items.first());
+    QTest::mouseClick(reading->findChild<QPushButton*>(u"cmdUse"_s), Qt::LeftButton);
+    QTRY_VERIFY(reading.isNull() || !reading->isVisible());
+
+    QCOMPARE(control<QLineEdit>(u"txtUrl"_s)->text(), m_url);
+    QCOMPARE(control<QLineEdit>(u"txtSoapAction"_s)->text(), u"\"%1\""_s.arg(operation));
+    QVERIFY(control<TextArea>(u"txtXmlSoap"_s)->text().contains(u">string<"_s));
+    QVERIFY(control<QCheckBox>(u"chkString"_s)->isChecked());
+    QCOMPARE(control<QLineEdit>(u"txtCampos"_s)->text(), filledFields);
+    auto* inputValues = control<QLineEdit>(u"txtCriterios"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), inputValues);
+    QTest::keyClick(inputValues, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inputValues, values);
+    if (!fields.isEmpty()) {
+        control<QLineEdit>(u"txtCampos"_s)->setText(fields);
+    }
+    pressGetIt();
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);
 }
 
 // The by-hand way of the README: its address, its SOAP action and the request it prints.

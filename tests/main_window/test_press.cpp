@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -99,11 +98,10 @@ void PressTest::clickGetItAndWait()
 
 void PressTest::fillIn(LoopbackServer& server, int delayMs)
 {
-    server.handle("/svc", [delayMs](const LoopbackServer::Request&, QTcpSocket* socket) {
-        QTimer::singleShot(delayMs, socket, [socket] {
-            socket->write(LoopbackServer::response(200, answer));
-            socket->disconnectFromHost();
-        });
+    server.handle("/svc", [delayMs](const LoopbackServer::Request&, RawConnection& connection) {
+        if (connection.pause(std::chrono::milliseconds(delayMs))) {
+            connection.write(LoopbackServer::response(200, answer));
+        }
     });
     control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
     control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
@@ -143,13 +141,12 @@ void PressTest::getIt_emptySoapAction_showsMessageBoxWithoutWaitCursor()
 void PressTest::getIt_againstLoopbackServer_fillsTheBoxes()
 {
     LoopbackServer server;
+    server.handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, answer)));
     int cursorDuringExchange = -1;
-    server.handle("/svc",
-                  [&cursorDuringExchange](const LoopbackServer::Request& sent, QTcpSocket* socket) {
-                      const QCursor* cursor = QApplication::overrideCursor();
-                      cursorDuringExchange = cursor != nullptr ? int(cursor->shape()) : -1;
-                      LoopbackServer::reply(LoopbackServer::response(200, answer))(sent, socket);
-                  });
+    connect(m_window.get(), &frmMain::pressStarted, this, [&cursorDuringExchange] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursorDuringExchange = cursor != nullptr ? int(cursor->shape()) : -1;
+    });
 
     control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
     control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);

@@ -9,8 +9,7 @@
 #include <soap/failure.h>
 #include <soap/xml_request_devi.h>
 
-#include <QEventLoop>
-#include <QTcpSocket>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <zlib.h>
@@ -61,7 +60,10 @@ private Q_SLOTS:
     void post_redirect_postsAgain();
     void post_bounds_data();
     void post_bounds();
+    void exchange_getSignalsHeadChunksProgressAndEnd();
     void exchange_notKeepingTheBody_signalsEveryPiece();
+    void exchange_endsOnce_data();
+    void exchange_endsOnce();
 
 private:
     QString post(PlainFields& fields, const QString& path, const QString& fieldNames = {},
@@ -108,7 +110,7 @@ void ExchangeTest::press_sendsOneSoapRequest()
     pressAndWait(fields);
 
     QCOMPARE(m_server->requests().size(), 1);
-    const LoopbackServer::Request& sent = m_server->requests().first();
+    const LoopbackServer::Request sent = m_server->requests().first();
     QCOMPARE(sent.method, "POST");
     QCOMPARE(sent.target, "/svc?op=1");
     QCOMPARE(sent.headerCount("Content-Type"), 1);
@@ -296,6 +298,18 @@ void ExchangeTest::post_refusedBeforeSending_data()
                                  << FailureCode::SchemeNotAllowed << u"ftp://"_s;
     QTest::newRow("address without scheme") << u"THE WEB SERVICE ADDRESS"_s << u"a"_s << request
                                             << FailureCode::SchemeNotAllowed << u"http://"_s;
+    QTest::newRow("a blank before the address")
+        << u" http://127.0.0.1:1/svc"_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u"The address begins with a blank"_s;
+    QTest::newRow("a blank after the address")
+        << u"http://127.0.0.1:1/svc "_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u"The address ends with a blank"_s;
+    QTest::newRow("a no-break space after the address")
+        << u"http://127.0.0.1:1/svc\u00a0"_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u"The address ends with a blank"_s;
+    QTest::newRow("the password of an ftp address is not repeated")
+        << u"ftp://alice:S3cr3tPW@127.0.0.1/x"_s << u"a"_s << request
+        << FailureCode::SchemeNotAllowed << u"ftp://alice:***@127.0.0.1/x"_s;
 }
 
 void ExchangeTest::post_refusedBeforeSending()
@@ -311,6 +325,7 @@ void ExchangeTest::post_refusedBeforeSending()
     QVERIFY2(result.startsWith(u"Error: "_s + QString::number(code) + u" - "_s),
              qPrintable(result));
     QVERIFY2(result.contains(says), qPrintable(result));
+    QVERIFY2(!result.contains(u"S3cr3tPW"_s), qPrintable(result));
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
 }
@@ -346,7 +361,7 @@ void ExchangeTest::post_redirect_postsAgain()
     PlainFields fields;
     QCOMPARE(post(fields, u"/old"_s, u"GetValueResult"_s), u"7"_s);
     QCOMPARE(m_server->requests().size(), 2);
-    const LoopbackServer::Request& second = m_server->requests()[1];
+    const LoopbackServer::Request second = m_server->requests()[1];
     QCOMPARE(second.method, "POST");
     QCOMPARE(second.target, "/new");
     QCOMPARE(second.header("SOAPAction"), "urn:test/GetValue");
@@ -372,7 +387,7 @@ void ExchangeTest::post_bounds()
                                   302, "", "text/plain", "Location: /loop\r\n")));
     m_server->handle("/to-file", LoopbackServer::reply(LoopbackServer::response(
                                      302, "", "text/plain", "Location: file:///etc/passwd\r\n")));
-    m_server->handle("/silent", [](const LoopbackServer::Request&, QTcpSocket*) {});
+    m_server->handle("/silent", LoopbackServer::silent());
     m_server->handle("/big",
                      LoopbackServer::reply(LoopbackServer::response(200, QByteArray(5000, 'x'))));
     HttpBounds bounds;
@@ -385,34 +400,108 @@ void ExchangeTest::post_bounds()
     QCOMPARE(fields.wsResponse, u"waiting...\r\n"_s);
 }
 
-// An exchange that does not keep the body still signals all of it, piece by piece, and tells
-// its announced and its whole size.
+void ExchangeTest::exchange_getSignalsHeadChunksProgressAndEnd()
+{
+    const QByteArray body = QByteArray("<v>1</v>").repeated(100000);
+    m_server->handle("/get", LoopbackServer::reply(LoopbackServer::response(200, body)));
+    Exchange exchange;
+    QSignalSpy heads(&exchange, &Exchange::headReceived);
+    QSignalSpy progress(&exchange, &Exchange::progress);
+    QSignalSpy finished(&exchange, &Exchange::finished);
+    QSignalSpy failed(&exchange, &Exchange::failed);
+    QByteArray chunks;
+    connect(&exchange, &Exchange::dataReceived, this,
+            [&chunks](QByteArrayView chunk) { chunks += chunk; });
+    exchange.start({"GET", m_server->url(u"/get"_s), {{u"X-Test"_s, u"1"_s}}, {}});
+    QVERIFY(exchange.isRunning());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!exchange.isRunning());
+
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().first().method, "GET");
+    QCOMPARE(m_server->requests().first().header("X-Test"), "1");
+    QCOMPARE(heads.size(), 1);
+    QCOMPARE(heads.first().at(0).toInt(), 200);
+    QCOMPARE(heads.first().at(1).toByteArray(), "HTTP/1.1 200 Status");
+    QCOMPARE(heads.first().at(2).toByteArray(), "text/xml; charset=utf-8");
+    QCOMPARE(chunks, body);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), body.size());
+    const auto response = finished.first().first().value<ExchangeResponse>();
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.statusLine, "HTTP/1.1 200 Status");
+    QCOMPARE(response.contentType, "text/xml; charset=utf-8");
+    QCOMPARE(response.body, body);
+    QVERIFY(failed.isEmpty());
+}
+
+// An exchange that does not keep the body still signals all of it, and tells its announced and
+// its whole size.
 void ExchangeTest::exchange_notKeepingTheBody_signalsEveryPiece()
 {
     const QByteArray body = QByteArray("<a>0123456789</a>").repeated(20000);
     m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, body)));
     Exchange exchange;
     exchange.setKeepsBody(false);
+    QSignalSpy finished(&exchange, &Exchange::finished);
     QByteArray pieces;
     qint64 announced = -1;
     connect(&exchange, &Exchange::headReceived, this,
             [&] { announced = exchange.announcedBodyBytes(); });
     connect(&exchange, &Exchange::dataReceived, this,
             [&](QByteArrayView piece) { pieces += piece; });
-    std::optional<ExchangeResponse> response;
-    QEventLoop loop;
-    connect(&exchange, &Exchange::finished, this, [&](const ExchangeResponse& got) {
-        response = got;
-        loop.quit();
-    });
-    connect(&exchange, &Exchange::failed, &loop, &QEventLoop::quit);
-    exchange.start(ExchangeRequest{"POST", m_server->url(u"/svc"_s), {}, "x"});
-    loop.exec();
-    QVERIFY(response.has_value());
+    exchange.start({"POST", m_server->url(u"/svc"_s), {}, "x"});
+    QVERIFY(finished.wait(10000));
+    const auto response = finished.first().first().value<ExchangeResponse>();
     QCOMPARE(pieces, body);
     QCOMPARE(announced, body.size());
-    QCOMPARE(response->bodyBytes, body.size());
-    QVERIFY(response->body.isEmpty());
+    QCOMPARE(response.bodyBytes, body.size());
+    QVERIFY(response.body.isEmpty());
+}
+
+void ExchangeTest::exchange_endsOnce_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("notSent");
+    QTest::newRow("refused before sending, from the event loop")
+        << u"ftp://127.0.0.1/x"_s << false << FailureCode::SchemeNotAllowed << true;
+    QTest::newRow("cancelled while the server is silent")
+        << u"/silent"_s << true << FailureCode::Cancelled << false;
+    QTest::newRow("cancelled before the refusal came")
+        << u"ftp://127.0.0.1/x"_s << true << FailureCode::Cancelled << false;
+}
+
+void ExchangeTest::exchange_endsOnce()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, cancel);
+    QFETCH(int, code);
+    QFETCH(bool, notSent);
+    m_server->handle("/silent", LoopbackServer::silent());
+    Exchange exchange;
+    QSignalSpy finished(&exchange, &Exchange::finished);
+    QSignalSpy failed(&exchange, &Exchange::failed);
+    exchange.start(
+        {"POST", url.startsWith(u'/') ? m_server->url(url) : url, {}, QByteArray("<a/>")});
+    QVERIFY(failed.isEmpty()); // never from inside start()
+    if (cancel) {
+        if (url.startsWith(u'/')) {
+            QTRY_COMPARE(m_server->requests().size(), 1);
+        }
+        exchange.cancel();
+        QCOMPARE(failed.size(), 1);
+    } else {
+        QVERIFY(failed.wait(5000));
+    }
+    QTest::qWait(50);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(finished.isEmpty());
+    const auto failure = failed.first().first().value<Failure>();
+    QCOMPARE(failure.code, code);
+    QCOMPARE(failure.notSent, notSent);
+    QVERIFY(!exchange.isRunning());
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

@@ -3,6 +3,7 @@
 // bounds of the exchange, makes its server trusted.
 #include "support/plain_fields.h"
 #include "support/press.h"
+#include "support/raw_server.h"
 #include "support/soap_fixtures.h"
 
 #include <main_window/request/request_path.h>
@@ -77,9 +78,7 @@ private:
         }
         ++requests;
         m_buffers.remove(socket);
-        socket->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-            QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+        socket->write(httpResponse(200, answer));
         socket->disconnectFromHost();
     }
 

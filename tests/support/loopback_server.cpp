@@ -1,10 +1,30 @@
 #include "loopback_server.h"
 
-#include "raw_server.h"
-
-#include <QTcpSocket>
-
 using namespace Qt::StringLiterals;
+
+namespace {
+
+LoopbackServer::Request parse(const QByteArray& bytes)
+{
+    LoopbackServer::Request request;
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+    const QList<QByteArray> lines = bytes.first(qMax<qsizetype>(0, headEnd)).split('\n');
+    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+    request.method = start.value(0);
+    request.target = start.value(1);
+    request.version = start.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].chopped(lines[i].endsWith('\r') ? 1 : 0);
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) {
+            request.headers.append({line.first(colon), line.sliced(colon + 1).trimmed()});
+        }
+    }
+    request.body = headEnd < 0 ? QByteArray() : bytes.sliced(headEnd + 4);
+    return request;
+}
+
+} // namespace
 
 QByteArray LoopbackServer::Request::header(QByteArrayView name) const
 {
@@ -26,21 +46,20 @@ int LoopbackServer::Request::headerCount(QByteArrayView name) const
 }
 
 LoopbackServer::LoopbackServer()
+    : m_server([this](RawConnection& connection) { serve(connection); })
 {
-    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
-        qFatal("the loopback server cannot listen");
-    }
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::onConnection);
 }
 
 void LoopbackServer::handle(const QByteArray& path, Handler handler)
 {
+    const std::lock_guard lock(m_mutex);
     m_handlers.insert(path, std::move(handler));
 }
 
-QString LoopbackServer::url(const QString& path) const
+QList<LoopbackServer::Request> LoopbackServer::requests() const
 {
-    return u"http://127.0.0.1:%1%2"_s.arg(port()).arg(path);
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
 }
 
 QByteArray LoopbackServer::response(int status, QByteArrayView body, QByteArrayView contentType,
@@ -51,57 +70,27 @@ QByteArray LoopbackServer::response(int status, QByteArrayView body, QByteArrayV
 
 LoopbackServer::Handler LoopbackServer::reply(QByteArray bytes)
 {
-    return [bytes = std::move(bytes)](const Request&, QTcpSocket* socket) {
-        socket->write(bytes);
-        socket->disconnectFromHost();
+    return [bytes = std::move(bytes)](const Request&, RawConnection& connection) {
+        connection.write(bytes);
     };
 }
 
-void LoopbackServer::onConnection()
+LoopbackServer::Handler LoopbackServer::silent()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
+    return [](const Request&, RawConnection& connection) { connection.waitForClose(); };
 }
 
-void LoopbackServer::onReadable(QTcpSocket* socket)
+void LoopbackServer::serve(RawConnection& connection)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        return;
+    const Request request = parse(connection.request());
+    Handler handler;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.append(request);
+        handler = m_handlers.value(request.target.split('?').value(0));
     }
-    Request request;
-    const QList<QByteArray> lines = buffer.first(headerEnd).split('\n');
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    request.method = start.value(0);
-    request.target = start.value(1);
-    request.version = start.value(2);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].chopped(lines[i].endsWith('\r') ? 1 : 0);
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0) {
-            request.headers.append({line.first(colon), line.sliced(colon + 1).trimmed()});
-        }
+    if (!handler) {
+        handler = reply(response(404, "no handler for this path", "text/plain"));
     }
-    const qsizetype length = request.header("Content-Length").toLongLong();
-    if (buffer.size() - headerEnd - 4 < length) {
-        return; // the body is still on its way
-    }
-    request.body = buffer.sliced(headerEnd + 4, length);
-    buffer.clear();
-    m_requests.append(request);
-
-    const QByteArray path = request.target.split('?').value(0);
-    const auto handler = m_handlers.constFind(path);
-    if (handler == m_handlers.constEnd()) {
-        reply(response(404, "no handler for this path", "text/plain"))(request, socket);
-        return;
-    }
-    (*handler)(request, socket);
+    handler(request, connection);
 }

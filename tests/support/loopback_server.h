@@ -1,21 +1,20 @@
 #pragma once
 
+#include "raw_server.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QTcpServer>
 
 #include <functional>
+#include <mutex>
 #include <utility>
 
-class QTcpSocket;
-
-// An HTTP server on 127.0.0.1 that lives in the test's own thread: it is served while the
-// exchange under test processes events. It records every request it receives and answers
-// each path with the handler a case gives it.
-class LoopbackServer : public QObject {
+// An HTTP server on 127.0.0.1 over RawServer (a thread of its own): it records every request
+// it receives and answers each path with the handler a case gives it. Handlers run in the
+// server's thread.
+class LoopbackServer {
 public:
     struct Request {
         QByteArray method;
@@ -28,14 +27,16 @@ public:
         QByteArray header(QByteArrayView name) const;
         int headerCount(QByteArrayView name) const;
     };
-    using Handler = std::function<void(const Request&, QTcpSocket*)>;
+    using Handler = std::function<void(const Request&, RawConnection&)>;
 
     LoopbackServer();
 
+    // Before the first request to the path.
     void handle(const QByteArray& path, Handler handler);
-    QString url(const QString& path) const;
-    quint16 port() const { return m_server.serverPort(); }
-    const QList<Request>& requests() const { return m_requests; }
+    QString url(const QString& path) const { return m_server.url(path); }
+    quint16 port() const { return m_server.port(); }
+    // The requests so far, in order.
+    QList<Request> requests() const;
 
     // A whole HTTP/1.1 response with Content-Length and "Connection: close".
     static QByteArray response(int status, QByteArrayView body,
@@ -43,14 +44,15 @@ public:
                                QByteArrayView extraHeaders = {});
     // A handler that writes bytes and closes the connection.
     static Handler reply(QByteArray bytes);
+    // A handler that answers nothing and holds the connection until the client closes it.
+    static Handler silent();
 
 private:
-    void onConnection();
-    void onReadable(QTcpSocket* socket);
+    void serve(RawConnection& connection);
 
+    mutable std::mutex m_mutex;
     QHash<QByteArray, Handler> m_handlers;
     QList<Request> m_requests;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    // Last, so that it and its sockets go first, while what their signals touch still exists.
-    QTcpServer m_server;
+    // Last, so that its thread stops before what it touches goes.
+    RawServer m_server;
 };

@@ -67,18 +67,22 @@ QByteArray readRequest(int fd, const std::atomic<bool>& stopping)
 
 } // namespace
 
+QByteArray httpHead(QByteArrayView status, QByteArrayView headers)
+{
+    return "HTTP/1.1 " + status.toByteArray() + "\r\n" + headers.toByteArray() +
+           "Connection: close\r\n\r\n";
+}
+
 QByteArray httpResponse(int status, QByteArrayView body, QByteArrayView contentType,
                         QByteArrayView extraHeaders)
 {
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    QByteArray headers;
     if (!contentType.isEmpty()) {
-        bytes += "Content-Type: " + contentType.toByteArray() + "\r\n";
+        headers += "Content-Type: " + contentType.toByteArray() + "\r\n";
     }
-    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    bytes += extraHeaders.toByteArray();
-    bytes += "Connection: close\r\n\r\n";
-    bytes += body.toByteArray();
-    return bytes;
+    headers += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    headers += extraHeaders.toByteArray();
+    return httpHead(QByteArray::number(status) + " Status", headers) + body.toByteArray();
 }
 
 RawConnection::RawConnection(int socket, const std::atomic<bool>& stopping, QByteArray request)
@@ -131,13 +135,25 @@ void RawConnection::waitForClose()
     }
 }
 
+QByteArray RawConnection::receive(qsizetype most)
+{
+    QByteArray bytes(most, Qt::Uninitialized);
+    if (!waitFor(m_socket, POLLIN, m_stopping)) {
+        return {};
+    }
+    const ssize_t got = ::recv(m_socket, bytes.data(), size_t(most), 0);
+    bytes.resize(got > 0 ? qsizetype(got) : 0);
+    return bytes;
+}
+
 void RawConnection::reset()
 {
     const linger abortive{1, 0};
     ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
 }
 
-RawServer::RawServer(Script script) : m_script(std::move(script))
+RawServer::RawServer(Script script, Reading reading)
+    : m_script(std::move(script)), m_reading(reading)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -172,8 +188,9 @@ void RawServer::serve()
         if (socket < 0) {
             continue;
         }
-        QByteArray request = readRequest(socket, m_stopping);
-        if (!request.isEmpty()) {
+        QByteArray request =
+            m_reading == Reading::Request ? readRequest(socket, m_stopping) : QByteArray();
+        if (!request.isEmpty() || m_reading == Reading::ByScript) {
             ++m_requests;
             RawConnection connection(socket, m_stopping, std::move(request));
             m_script(connection);

@@ -9,7 +9,12 @@
 #include <functional>
 #include <thread>
 
-// A whole HTTP/1.1 response with Content-Length and "Connection: close".
+// The head of an HTTP/1.1 response: "HTTP/1.1 " + status ("200 OK"), the header lines given
+// (each ending in CR LF), "Connection: close" and the blank line.
+QByteArray httpHead(QByteArrayView status, QByteArrayView headers = {});
+
+// A whole HTTP/1.1 response with Content-Type (unless empty), Content-Length and
+// "Connection: close".
 QByteArray httpResponse(int status, QByteArrayView body,
                         QByteArrayView contentType = "text/xml; charset=utf-8",
                         QByteArrayView extraHeaders = {});
@@ -28,6 +33,9 @@ public:
     bool pause(std::chrono::milliseconds duration);
     // Waits until the client closes the connection or the server stops.
     void waitForClose();
+    // Reads what has come, at most `most` bytes, waiting for some; empty when the client has
+    // gone or the server is stopping. For scripts that read the request themselves.
+    QByteArray receive(qsizetype most);
     // Ends the connection with a TCP reset instead of an orderly close.
     void reset();
 
@@ -48,8 +56,11 @@ private:
 class RawServer {
 public:
     using Script = std::function<void(RawConnection&)>;
+    // Whether the server reads each request before the script runs, or leaves that to the
+    // script (a server that reads slowly, or not at all).
+    enum class Reading { Request, ByScript };
 
-    explicit RawServer(Script script);
+    explicit RawServer(Script script, Reading reading = Reading::Request);
     ~RawServer();
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
@@ -62,6 +73,7 @@ private:
     void serve();
 
     Script m_script;
+    Reading m_reading;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};

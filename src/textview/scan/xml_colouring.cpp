@@ -71,8 +71,8 @@ bool XmlColouring::scanSome(QStringView text, qsizetype budget)
     return isComplete();
 }
 
-std::vector<XmlLexer::Span> XmlColouring::spans(QStringView text, qsizetype from,
-                                                qsizetype to) const
+std::vector<XmlLexer::Span> XmlColouring::spans(QStringView text, qsizetype from, qsizetype to,
+                                                XmlLexer::Point* resume) const
 {
     std::vector<XmlLexer::Span> spans;
     to = std::min(to, text.size());
@@ -86,9 +86,15 @@ std::vector<XmlLexer::Span> XmlColouring::spans(QStringView text, qsizetype from
     if (m_frontier.position <= from) {
         start = m_frontier;
     }
+    if (resume != nullptr && resume->position <= from && resume->position > start.position) {
+        start = *resume;
+    }
     // An opener may straddle `from`: styling starts a little before it.
     start = XmlLexer::scan(text, start, std::max(start.position, from - XmlLexer::lookahead));
-    XmlLexer::style(text, start, to, spans);
+    const Point end = XmlLexer::style(text, start, to, spans);
+    if (resume != nullptr) {
+        *resume = end;
+    }
     // Only what lies in [from, to).
     const auto first = std::find_if(spans.begin(), spans.end(), [from](const XmlLexer::Span& s) {
         return s.start + s.length > from;

@@ -24,7 +24,11 @@ public:
     bool isComplete() const { return m_frontier.position >= m_size; }
     qsizetype scanned() const { return m_frontier.position; }
     // The styled runs covering [from, to) when the scan has reached from, none otherwise.
-    std::vector<XmlLexer::Span> spans(QStringView text, qsizetype from, qsizetype to) const;
+    // With `resume`, a point the lexer reached in this text before `from` (where the previous
+    // call stopped, for lines one after the other), styling starts there if it is nearer; it is
+    // set to where this call stopped.
+    std::vector<XmlLexer::Span> spans(QStringView text, qsizetype from, qsizetype to,
+                                      XmlLexer::Point* resume = nullptr) const;
 
     size_t memoryBytes() const { return (m_points.capacity() + m_kept.capacity()) * sizeof(Point); }
 
