@@ -61,6 +61,7 @@ private Q_SLOTS:
     void post_bounds_data();
     void post_bounds();
     void exchange_getSignalsHeadChunksProgressAndEnd();
+    void exchange_notKeepingTheBody_signalsEveryPiece();
     void exchange_endsOnce_data();
     void exchange_endsOnce();
 
@@ -223,6 +224,19 @@ void ExchangeTest::post_responses_data()
         << LoopbackServer::response(200, "<v>a\xff"
                                          "b</v>")
         << u"v"_s << u"<v>a\ufffdb</v>"_s << u"a\ufffdb"_s;
+    // Longer than what libcurl reads at once: decoded and searched in pieces whose edges cut
+    // characters and tags.
+    const QByteArray longUtf8 =
+        "<r>" + QByteArray("<i>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</i>").repeated(9000) +
+        "<v>\xe2\x82\xac</v></r>";
+    QTest::newRow("long UTF-8 body read in pieces")
+        << LoopbackServer::response(200, longUtf8) << u"v,i,w"_s << QString::fromUtf8(longUtf8)
+        << u"€,é€😀,N/A"_s;
+    const QByteArray longLatin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" +
+                                  QByteArray("<i>\xe9</i>").repeated(9000) + "<v>\xff</v></r>";
+    QTest::newRow("long body in the declaration's charset")
+        << LoopbackServer::response(200, longLatin1, "text/xml") << u"v"_s
+        << QString::fromLatin1(longLatin1) << u"\u00ff"_s;
     QTest::newRow("gzip is decoded")
         << LoopbackServer::response(200, gzip(answer), "text/xml", "Content-Encoding: gzip\r\n")
         << u"GetValueResult"_s << QString::fromUtf8(answer) << u"7"_s;
@@ -249,53 +263,53 @@ void ExchangeTest::post_refusedBeforeSending_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("not well-formed")
         << u"/svc"_s << u"a"_s << u"<?xml version=\"1.0\"?>\n<a><b></a>"_s
-        << FailureCode::RequestNotWellFormed << u"line 2"_s;
+        << int(FailureCode::RequestNotWellFormed) << u"line 2"_s;
     QString laughs = u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"lol\">"_s;
     for (int i = 1; i <= 9; ++i) {
         laughs += u"<!ENTITY l%1 \"%2\">"_s.arg(i).arg(u"&l%1;"_s.arg(i - 1).repeated(10));
     }
     laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_s;
     QTest::newRow("entities that expand a billion times")
-        << u"/svc"_s << u"a"_s << laughs << FailureCode::RequestNotWellFormed << u"entity"_s;
+        << u"/svc"_s << u"a"_s << laughs << int(FailureCode::RequestNotWellFormed) << u"entity"_s;
     const QString doctype =
         u"<?xml version=\"1.0\"?><!-- c --><?pi x?><!DOCTYPE soap:Envelope><soap:Envelope>"_s;
     QTest::newRow("a document type declaration and nesting deeper than 256")
         << u"/svc"_s << u"a"_s
         << doctype + u"<d>"_s.repeated(300) + u"</d>"_s.repeated(300) + u"</soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"has a document type declaration (<!DOCTYPE), so the XML parser's size limits apply "
            "to it, and it passes one: nesting deeper than 256 elements (line 1, column "_s;
     QTest::newRow("a document type declaration and a name of 60,000 characters")
         << u"/svc"_s << u"a"_s
         << doctype + u"<"_s + u"n"_s.repeated(60000) + u"/></soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"it passes one: a name of over 50,000 characters"_s;
     QTest::newRow("a document type declaration and an attribute value of 11 MB")
         << u"/svc"_s << u"a"_s
         << doctype + u"<v a=\""_s + u"x"_s.repeated(11000000) + u"\"/></soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"it passes one: an attribute value of over 10,000,000 bytes"_s;
     QTest::newRow("line break in the SOAP action")
-        << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << FailureCode::ControlCharacter
+        << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << int(FailureCode::ControlCharacter)
         << u"SOAPAction"_s;
     QTest::newRow("tab in the URL") << u"http://127.0.0.1:1/\tx"_s << u"a"_s << request
-                                    << FailureCode::ControlCharacter << u"URL"_s;
+                                    << int(FailureCode::ControlCharacter) << u"URL"_s;
     QTest::newRow("ftp address") << u"ftp://127.0.0.1/x"_s << u"a"_s << request
-                                 << FailureCode::SchemeNotAllowed << u"ftp://"_s;
+                                 << int(FailureCode::SchemeNotAllowed) << u"ftp://"_s;
     QTest::newRow("address without scheme") << u"THE WEB SERVICE ADDRESS"_s << u"a"_s << request
-                                            << FailureCode::SchemeNotAllowed << u"http://"_s;
+                                            << int(FailureCode::SchemeNotAllowed) << u"http://"_s;
     QTest::newRow("a blank before the address")
-        << u" http://127.0.0.1:1/svc"_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u" http://127.0.0.1:1/svc"_s << u"a"_s << request << int(FailureCode::BlankAroundAddress)
         << u"The address begins with a blank"_s;
     QTest::newRow("a blank after the address")
-        << u"http://127.0.0.1:1/svc "_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u"http://127.0.0.1:1/svc "_s << u"a"_s << request << int(FailureCode::BlankAroundAddress)
         << u"The address ends with a blank"_s;
     QTest::newRow("a no-break space after the address")
-        << u"http://127.0.0.1:1/svc\u00a0"_s << u"a"_s << request << FailureCode::BlankAroundAddress
-        << u"The address ends with a blank"_s;
+        << u"http://127.0.0.1:1/svc\u00a0"_s << u"a"_s << request
+        << int(FailureCode::BlankAroundAddress) << u"The address ends with a blank"_s;
     QTest::newRow("the password of an ftp address is not repeated")
         << u"ftp://alice:S3cr3tPW@127.0.0.1/x"_s << u"a"_s << request
-        << FailureCode::SchemeNotAllowed << u"ftp://alice:***@127.0.0.1/x"_s;
+        << int(FailureCode::SchemeNotAllowed) << u"ftp://alice:***@127.0.0.1/x"_s;
 }
 
 void ExchangeTest::post_refusedBeforeSending()
@@ -360,9 +374,9 @@ void ExchangeTest::post_bounds_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("code");
     QTest::newRow("redirect loop") << u"/loop"_s << 47;
-    QTest::newRow("redirect to file:") << u"/to-file"_s << FailureCode::SchemeNotAllowed;
-    QTest::newRow("silent server") << u"/silent"_s << FailureCode::IdleBoundReached;
-    QTest::newRow("body over the size bound") << u"/big"_s << FailureCode::ResponseTooLarge;
+    QTest::newRow("redirect to file:") << u"/to-file"_s << int(FailureCode::SchemeNotAllowed);
+    QTest::newRow("silent server") << u"/silent"_s << int(FailureCode::IdleBoundReached);
+    QTest::newRow("body over the size bound") << u"/big"_s << int(FailureCode::ResponseTooLarge);
 }
 
 void ExchangeTest::post_bounds()
@@ -421,6 +435,30 @@ void ExchangeTest::exchange_getSignalsHeadChunksProgressAndEnd()
     QVERIFY(failed.isEmpty());
 }
 
+// An exchange that does not keep the body still signals all of it, and tells its announced and
+// its whole size.
+void ExchangeTest::exchange_notKeepingTheBody_signalsEveryPiece()
+{
+    const QByteArray body = QByteArray("<a>0123456789</a>").repeated(20000);
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, body)));
+    Exchange exchange;
+    exchange.setKeepsBody(false);
+    QSignalSpy finished(&exchange, &Exchange::finished);
+    QByteArray pieces;
+    qint64 announced = -1;
+    connect(&exchange, &Exchange::headReceived, this,
+            [&] { announced = exchange.announcedBodyBytes(); });
+    connect(&exchange, &Exchange::dataReceived, this,
+            [&](QByteArrayView piece) { pieces += piece; });
+    exchange.start({"POST", m_server->url(u"/svc"_s), {}, "x"});
+    QVERIFY(finished.wait(10000));
+    const auto response = finished.first().first().value<ExchangeResponse>();
+    QCOMPARE(pieces, body);
+    QCOMPARE(announced, body.size());
+    QCOMPARE(response.bodyBytes, body.size());
+    QVERIFY(response.body.isEmpty());
+}
+
 void ExchangeTest::exchange_endsOnce_data()
 {
     QTest::addColumn<QString>("url");
@@ -428,11 +466,11 @@ void ExchangeTest::exchange_endsOnce_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("notSent");
     QTest::newRow("refused before sending, from the event loop")
-        << u"ftp://127.0.0.1/x"_s << false << FailureCode::SchemeNotAllowed << true;
+        << u"ftp://127.0.0.1/x"_s << false << int(FailureCode::SchemeNotAllowed) << true;
     QTest::newRow("cancelled while the server is silent")
-        << u"/silent"_s << true << FailureCode::Cancelled << false;
+        << u"/silent"_s << true << int(FailureCode::Cancelled) << false;
     QTest::newRow("cancelled before the refusal came")
-        << u"ftp://127.0.0.1/x"_s << true << FailureCode::Cancelled << false;
+        << u"ftp://127.0.0.1/x"_s << true << int(FailureCode::Cancelled) << false;
 }
 
 void ExchangeTest::exchange_endsOnce()

@@ -2,8 +2,12 @@
 #include "support/raw_server.h"
 #include "wsdl_fixtures.h"
 
+#include <main_window/frm_main.h>
 #include <soap/exchange.h>
+#include <windowing/line_view.h>
+#include <windowing/text_area.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +30,7 @@ private Q_SLOTS:
     void read();
     void oneConnectionAtATime_nothingStaysOpen();
     void drippingServer_escapeCancels();
+    void ctrlO_duringAPress_doesNothing();
 };
 
 namespace {
@@ -176,6 +181,47 @@ void WsdlHttpTest::drippingServer_escapeCancels()
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"Error: 1110 - The reading was cancelled"_s, 2000);
     QVERIFY(window->isVisible()); // the first Escape cancels; the window stays
     window->close();
+}
+
+namespace {
+
+bool readWsdlWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+        return qobject_cast<frmReadWsdl*>(window) != nullptr && window->isVisible();
+    });
+}
+
+} // namespace
+
+void WsdlHttpTest::ctrlO_duringAPress_doesNothing()
+{
+    // A press whose answer never ends: while it runs, Ctrl+O opens nothing.
+    RawServer server([](RawConnection& connection) {
+        connection.write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000\r\n\r\n<");
+        while (connection.pause(std::chrono::milliseconds(50))) {
+        }
+    });
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.findChild<LineView*>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    main.findChild<LineView*>(u"txtSoapAction"_s)->setText(u"\"urn:t/Op\""_s);
+    main.findChild<TextArea*>(u"txtXmlSoap"_s)
+        ->setText(u"<?xml version=\"1.0\"?><soap:Envelope "
+                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><Op/>"
+                  "</soap:Body></soap:Envelope>"_s);
+    main.findChild<QPushButton*>(u"cmdRequest"_s)->click();
+    QTRY_COMPARE(server.requestCount(), 1);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(!readWsdlWindowShown());
+    QTest::keyClick(&main, Qt::Key_Escape); // the press ends
+    QTRY_VERIFY(main.findChild<TextArea*>(u"txtResult"_s)->text().startsWith(u"Error: 1011"_s));
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QTRY_VERIFY(readWsdlWindowShown());
 }
 
 QTEST_MAIN(WsdlHttpTest)
