@@ -5,12 +5,12 @@
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 #include <windowing/twips.h>
 
 #include <QAccessible>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -129,10 +129,10 @@ void StatusLabelTest::afterPress()
     } else if (kind == Server::NotHttp) {
         url = u"ftp://127.0.0.1/svc"_s;
     }
-    m_window->findChild<QLineEdit*>(u"txtUrl"_s)->setText(url);
-    m_window->findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
-    m_window->findChild<QLineEdit*>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
-    m_window->findChild<QLineEdit*>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    m_window->findChild<LineView*>(u"txtUrl"_s)->setText(url);
+    m_window->findChild<LineView*>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    m_window->findChild<LineView*>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    m_window->findChild<LineView*>(u"txtCriterios"_s)->setText(u"42,seven"_s);
     m_window->findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SoapFixtures::request);
     QSignalSpy ended(m_window.get(), &frmMain::pressFinished);
     QTest::mouseClick(m_window->findChild<QPushButton*>(u"cmdRequest"_s), Qt::LeftButton);
