@@ -109,11 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reply = httpHead(QByteArray::number(status) + " Reason", "Content-Length: 0\r\n");
     } else if (mode == 4) {
         reply = chunked + bytes + "\r\n";
-    } else if (mode == 5) {
-        reply = chunked;
-        while (reply.size() < 400 * 1024 && !bytes.isEmpty()) {
-            reply += bytes + "\r\n";
+    } else if (mode == 5 && !bytes.isEmpty()) {
+        // Lines of some length: a flood of tiny ones would only be slow.
+        QByteArray line = bytes;
+        while (line.size() < 256) {
+            line += bytes;
         }
+        reply = chunked + (line + "\r\n").repeated(400 * 1024 / (line.size() + 2) + 1);
     }
     {
         Answer& next = answer();

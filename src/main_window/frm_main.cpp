@@ -3,6 +3,7 @@
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
+#include <windowing/line_view.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -32,10 +33,10 @@ const QString frmMain::greeting = u"Have a nice Day, Talven Mirosk From Mexico."
 
 frmMain::frmMain(QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
-      m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_s))),
-      m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_s))),
-      m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_s))),
-      m_txtCriterios(qobject_cast<QLineEdit*>(m_controls.value(u"txtCriterios"_s))),
+      m_txtUrl(qobject_cast<LineView*>(m_controls.value(u"txtUrl"_s))),
+      m_txtSoapAction(qobject_cast<LineView*>(m_controls.value(u"txtSoapAction"_s))),
+      m_txtCampos(qobject_cast<LineView*>(m_controls.value(u"txtCampos"_s))),
+      m_txtCriterios(qobject_cast<LineView*>(m_controls.value(u"txtCriterios"_s))),
       m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_s))),
       m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
       m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
@@ -162,7 +163,7 @@ void frmMain::showHeld()
     // assistive technology.
     for (QWidget* control : m_focusPolicies.keys()) {
         if (qobject_cast<QLineEdit*>(control) != nullptr ||
-            qobject_cast<TextArea*>(control) != nullptr) {
+            qobject_cast<FastTextView*>(control) != nullptr) {
             // The boxes keep their texts' look: what they show is still to be read.
             QPalette palette = control->palette();
             for (const QPalette::ColorRole role :

@@ -16,7 +16,7 @@
 
 struct OperationSample;
 class QCheckBox;
-class QLineEdit;
+class LineView;
 class QShortcut;
 class TextArea;
 
@@ -78,10 +78,10 @@ private:
     void useSample(const OperationSample& sample);
 
     Controls m_controls;
-    QLineEdit* m_txtUrl;
-    QLineEdit* m_txtSoapAction;
-    QLineEdit* m_txtCampos;
-    QLineEdit* m_txtCriterios;
+    LineView* m_txtUrl;
+    LineView* m_txtSoapAction;
+    LineView* m_txtCampos;
+    LineView* m_txtCriterios;
     TextArea* m_txtXmlSoap;
     TextArea* m_txtWsResponse;
     TextArea* m_txtResult;

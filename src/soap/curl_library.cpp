@@ -71,8 +71,7 @@ const CurlLibrary& curlLibrary()
     static Loaded loaded;
     std::call_once(once, [] { loaded = load(); });
     if (!loaded.functions) {
-        throw Failure{FailureCode::CurlNotLoaded,
-                      u"libcurl could not be loaded: "_s + loaded.error};
+        throw ownFailure(FailureText::CurlNotLoaded, {loaded.error});
     }
     return *loaded.functions;
 }

@@ -198,9 +198,8 @@ int onTimer(CURLM*, long timeoutMs, void* user)
 
 [[noreturn]] void multiFailed(const CurlLibrary& curl, CURLMcode code, const char* step)
 {
-    throw Failure{FailureCode::TransferFailed,
-                  u"The transfer failed (%1): %2"_s.arg(
-                      QString::fromLatin1(step), QString::fromUtf8(curl.multi_strerror(code)))};
+    throw ownFailure(FailureText::TransferFailed,
+                     {QString::fromLatin1(step), QString::fromUtf8(curl.multi_strerror(code))});
 }
 
 QString seconds(std::chrono::milliseconds bound)
@@ -412,7 +411,7 @@ void Exchange::cancel()
     if (!isRunning()) {
         return;
     }
-    fail(Failure{FailureCode::Cancelled, u"The exchange was cancelled"_s});
+    fail(ownFailure(FailureText::Cancelled));
 }
 
 void Exchange::end()
@@ -439,9 +438,9 @@ void Exchange::socketAction(qintptr socket, int events)
     if (const CURLMcode code = m_running->curl.multi_socket_action(
             m_running->multi.get(), curl_socket_t(socket), events, &left);
         code != CURLM_OK) {
-        fail(Failure{FailureCode::TransferFailed,
-                     u"The transfer failed (socket action): %1"_s.arg(
-                         QString::fromUtf8(m_running->curl.multi_strerror(code)))});
+        fail(ownFailure(
+            FailureText::TransferFailed,
+            {u"socket action"_s, QString::fromUtf8(m_running->curl.multi_strerror(code))}));
         return;
     }
     afterAction(left);
@@ -496,7 +495,7 @@ void Exchange::afterAction(int stillRunning)
     if (result) {
         finish(int(*result));
     } else if (stillRunning == 0) {
-        fail(Failure{FailureCode::TransferFailed, u"The transfer ended without a result"_s});
+        fail(ownFailure(FailureText::TransferEndedWithoutResult));
     }
 }
 
@@ -505,53 +504,43 @@ void Exchange::finish(int curlResult)
     const Running& running = *m_running;
     const CURLcode result = CURLcode(curlResult);
     if (running.outOfMemory) {
-        fail(Failure{FailureCode::OutOfMemory, u"Out of memory"_s});
+        fail(outOfMemory());
         return;
     }
     if (running.tooLarge) {
-        fail(Failure{FailureCode::ResponseTooLarge,
-                     u"The response is larger than %1 MiB"_s.arg(m_bounds.maxBodyBytes /
-                                                                 (qint64(1024) * 1024))});
+        fail(ownFailure(FailureText::ResponseTooLarge,
+                        {QString::number(m_bounds.maxBodyBytes / (qint64(1024) * 1024))}));
         return;
     }
     if (running.trailersTooLarge) {
-        fail(Failure{FailureCode::HeadTooLarge,
-                     u"The trailer lines after the chunked body are larger than %1 KiB, the most "
-                     "a response's header lines may take"_s.arg(maxResponseHeadBytes / 1024)});
+        fail(ownFailure(FailureText::TrailersTooLarge,
+                        {QString::number(maxResponseHeadBytes / 1024)}));
         return;
     }
     if (result == CURLE_OPERATION_TIMEDOUT) {
-        fail(Failure{
-            FailureCode::ConnectBoundReached,
-            u"No connection to the server within %1 seconds"_s.arg(seconds(m_bounds.connect))});
+        fail(ownFailure(FailureText::ConnectBoundReached, {seconds(m_bounds.connect)}));
         return;
     }
     const QString detail = QString::fromUtf8(running.errorBuffer).trimmed();
     // libcurl keeps a line of the head in a buffer of CURL_MAX_HTTP_HEADER bytes, and a trailer
     // line in one of its own, and tells of a longer line as if memory had run out.
     if (result == CURLE_OUT_OF_MEMORY && detail.isEmpty() && !running.headDone) {
-        fail(Failure{FailureCode::HeadTooLarge,
-                     u"A header line of the response is longer than %1 KiB"_s.arg(
-                         CURL_MAX_HTTP_HEADER / 1024)});
+        fail(ownFailure(FailureText::HeaderLineTooLong,
+                        {QString::number(CURL_MAX_HTTP_HEADER / 1024)}));
         return;
     }
     if (result == CURLE_RECV_ERROR && running.headDone &&
         detail == u"Out of memory in chunked-encoding") {
-        fail(Failure{FailureCode::HeadTooLarge,
-                     u"A trailer line after the chunked body is too long"_s});
+        fail(ownFailure(FailureText::TrailerLineTooLong));
         return;
     }
     if (result == CURLE_UNSUPPORTED_PROTOCOL && !running.sawStatusLine) {
-        fail(Failure{FailureCode::NotHttp1,
-                     u"The server's answer is not HTTP/1.x: it has no status line ("_s + detail +
-                         u')'});
+        fail(ownFailure(FailureText::NotHttp1, {detail}));
         return;
     }
     if (result == CURLE_UNSUPPORTED_PROTOCOL) {
-        fail(Failure{FailureCode::SchemeNotAllowed,
-                     u"Only http:// and https:// addresses can be opened, also on "
-                     "redirects: "_s +
-                         QString::fromUtf8(running.errorBuffer)});
+        fail(ownFailure(FailureText::SchemeNotAllowedOnRedirect,
+                        {QString::fromUtf8(running.errorBuffer)}));
         return;
     }
     if (result != CURLE_OK) {

@@ -8,7 +8,8 @@
 
 #include <chrono>
 
-// What the exchange checks before it sends, and the texts of its own failures.
+// What the exchange checks before it sends, and the failures of an idle exchange. The texts of
+// the program's own failures are in one table (failure.h).
 
 // libcurl's bound on the lines of a response's head; the trailer lines after a chunked body
 // escape it, so the exchange holds them to the same bound.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <new>
@@ -15,27 +16,65 @@ struct Failure {
     bool notSent = false;
 };
 
-// The program's own failure codes. Transfer failures carry libcurl's codes (all below 100); an
-// error status with an empty body carries the status (400 to 599).
+// The numbers a Failure carries: libcurl's codes (all below 100), the status of an error
+// response with an empty body (400 to 599), and the program's own, from 1001 on, named here.
 namespace FailureCode {
-inline constexpr int RequestNotWellFormed = 1001;
-inline constexpr int ConnectBoundReached = 1002;
-inline constexpr int IdleBoundReached = 1003;
-inline constexpr int ResponseTooLarge = 1004;
-inline constexpr int ControlCharacter = 1005;
-inline constexpr int SchemeNotAllowed = 1006;
-inline constexpr int OutOfMemory = 1007;
-inline constexpr int CurlNotLoaded = 1008;
-inline constexpr int RequestTooLarge = 1009;
-inline constexpr int LoneSurrogate = 1010;
-inline constexpr int Cancelled = 1011;
-inline constexpr int TooLong = 1012;
-inline constexpr int NotHttp1 = 1013;
-inline constexpr int TransferFailed = 1014;
-inline constexpr int Unexpected = 1015;
-inline constexpr int HeadTooLarge = 1016;
-inline constexpr int BlankAroundAddress = 1017;
+enum Own : int {
+    RequestNotWellFormed = 1001,
+    ConnectBoundReached = 1002,
+    IdleBoundReached = 1003,
+    ResponseTooLarge = 1004,
+    ControlCharacter = 1005,
+    SchemeNotAllowed = 1006,
+    OutOfMemory = 1007,
+    CurlNotLoaded = 1008,
+    RequestTooLarge = 1009,
+    LoneSurrogate = 1010,
+    Cancelled = 1011,
+    TooLong = 1012,
+    NotHttp1 = 1013,
+    TransferFailed = 1014,
+    Unexpected = 1015,
+    HeadTooLarge = 1016,
+    BlankAroundAddress = 1017,
+};
 } // namespace FailureCode
+
+// Every text of the program's own failures. Each has its number and its words in one table
+// (failure.cpp); %1, %2... stand for the arguments.
+enum class FailureText {
+    RequestNotWellFormed,
+    RequestPastParserLimit,
+    ConnectBoundReached,
+    NothingArrived,
+    ResponseDidNotEnd,
+    UploadStalled,
+    ResponseTooLarge,
+    ControlCharacterInUrl,
+    ControlCharacterInHeader,
+    SchemeNotAllowed,
+    SchemeNotAllowedOnRedirect,
+    OutOfMemory,
+    CurlNotLoaded,
+    RequestTooLarge,
+    LoneSurrogate,
+    Cancelled,
+    TooLong,
+    NotHttp1,
+    TransferFailed,
+    TransferEndedWithoutResult,
+    Unexpected,
+    MethodNotMade,
+    TrailersTooLarge,
+    HeaderLineTooLong,
+    TrailerLineTooLong,
+    AddressBeginsWithBlank,
+    AddressEndsWithBlank,
+};
+
+// The failure of that text, with the arguments in place of %1, %2... in one pass: a "%2" that
+// an argument holds (in a URL, say) stays as it is.
+Failure ownFailure(FailureText text, const QStringList& arguments = {});
 
 QString errorText(const Failure& failure);
 

@@ -41,15 +41,10 @@ QByteArray XMLRequestDevi::requestBody(const QString& request)
     XmlDocument document;
     if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
         const XmlDocument::ParseError& error = document.parseError();
-        const QString what =
-            error.pastLimit
-                ? u"The XML Request has a document type declaration (<!DOCTYPE), so the "
-                  "XML parser's size limits apply to it, and it passes one: %1"_s
-                : u"The XML Request is not well-formed XML: %1"_s;
-        throw Failure{
-            FailureCode::RequestNotWellFormed,
-            (what + u" (line %2, column %3)"_s)
-                .arg(error.message, QString::number(error.line), QString::number(error.column))};
+        throw ownFailure(
+            error.pastLimit ? FailureText::RequestPastParserLimit
+                            : FailureText::RequestNotWellFormed,
+            {error.message, QString::number(error.line), QString::number(error.column)});
     }
     return document.xmlUtf8();
 }
@@ -91,7 +86,7 @@ void XMLRequestDevi::cancel()
 {
     if (m_refused) {
         m_refused = false;
-        end(Failure{FailureCode::Cancelled, u"The exchange was cancelled"_s});
+        end(ownFailure(FailureText::Cancelled));
         return;
     }
     m_exchange.cancel();

@@ -38,6 +38,13 @@ public:
     // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
     bool isModified() const { return m_modified; }
 
+    // One line, as Qt's line edit has it: no wrapping, the line scrolled sideways to keep the
+    // caret in view, Return, Enter, Up, Down and the page keys left to the window, Home and End
+    // to the text's ends, line breaks kept as they come, the whole text selected when Tab
+    // brings the focus. (A line longer than TextLines::maxLineLength goes on in the next row.)
+    void setOneLine(bool oneLine);
+    bool isOneLine() const { return m_oneLine; }
+
     qsizetype cursorPosition() const { return m_editor.cursor(); }
     qsizetype anchorPosition() const { return m_editor.anchor(); }
     bool hasSelection() const { return m_editor.hasSelection(); }
@@ -121,6 +128,8 @@ private:
         void (*act)(FastTextView&, const QKeyEvent*);
     };
     static const std::vector<KeyRule>& keyRules();
+    // Tried first in a one-line box; a row that does nothing leaves its key to the window.
+    static const std::vector<KeyRule>& oneLineKeyRules();
     template <CaretMove move, bool keepAnchor>
     static void moveBy(FastTextView& view, const QKeyEvent*)
     {
@@ -161,6 +170,8 @@ private:
 
     TextEditor m_editor;
     qsizetype m_top = 0;
+    bool m_oneLine = false;
+    qreal m_scrollX = 0;   // how far a one-line box's row is scrolled to the left
     qreal m_desiredX = -1; // kept across Up and Down
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;

@@ -112,7 +112,7 @@ std::vector<DocumentReference> Parser::parse(QByteArrayView bytes)
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
         xmlCreateMemoryParserCtxt(bytes.data(), int(bytes.size())), xmlFreeParserCtxt);
     if (!context) {
-        throw Failure{FailureCode::OutOfMemory, u"Out of memory"_s};
+        throw outOfMemory();
     }
     m_context = context.get();
     // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or XINCLUDE; a document type declaration stops the

@@ -249,53 +249,53 @@ void ExchangeTest::post_refusedBeforeSending_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("not well-formed")
         << u"/svc"_s << u"a"_s << u"<?xml version=\"1.0\"?>\n<a><b></a>"_s
-        << FailureCode::RequestNotWellFormed << u"line 2"_s;
+        << int(FailureCode::RequestNotWellFormed) << u"line 2"_s;
     QString laughs = u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"lol\">"_s;
     for (int i = 1; i <= 9; ++i) {
         laughs += u"<!ENTITY l%1 \"%2\">"_s.arg(i).arg(u"&l%1;"_s.arg(i - 1).repeated(10));
     }
     laughs += u"]><soap:Envelope><soap:Body>&l9;</soap:Body></soap:Envelope>"_s;
     QTest::newRow("entities that expand a billion times")
-        << u"/svc"_s << u"a"_s << laughs << FailureCode::RequestNotWellFormed << u"entity"_s;
+        << u"/svc"_s << u"a"_s << laughs << int(FailureCode::RequestNotWellFormed) << u"entity"_s;
     const QString doctype =
         u"<?xml version=\"1.0\"?><!-- c --><?pi x?><!DOCTYPE soap:Envelope><soap:Envelope>"_s;
     QTest::newRow("a document type declaration and nesting deeper than 256")
         << u"/svc"_s << u"a"_s
         << doctype + u"<d>"_s.repeated(300) + u"</d>"_s.repeated(300) + u"</soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"has a document type declaration (<!DOCTYPE), so the XML parser's size limits apply "
            "to it, and it passes one: nesting deeper than 256 elements (line 1, column "_s;
     QTest::newRow("a document type declaration and a name of 60,000 characters")
         << u"/svc"_s << u"a"_s
         << doctype + u"<"_s + u"n"_s.repeated(60000) + u"/></soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"it passes one: a name of over 50,000 characters"_s;
     QTest::newRow("a document type declaration and an attribute value of 11 MB")
         << u"/svc"_s << u"a"_s
         << doctype + u"<v a=\""_s + u"x"_s.repeated(11000000) + u"\"/></soap:Envelope>"_s
-        << FailureCode::RequestNotWellFormed
+        << int(FailureCode::RequestNotWellFormed)
         << u"it passes one: an attribute value of over 10,000,000 bytes"_s;
     QTest::newRow("line break in the SOAP action")
-        << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << FailureCode::ControlCharacter
+        << u"/svc"_s << u"a\r\nX-Injected: 1"_s << request << int(FailureCode::ControlCharacter)
         << u"SOAPAction"_s;
     QTest::newRow("tab in the URL") << u"http://127.0.0.1:1/\tx"_s << u"a"_s << request
-                                    << FailureCode::ControlCharacter << u"URL"_s;
+                                    << int(FailureCode::ControlCharacter) << u"URL"_s;
     QTest::newRow("ftp address") << u"ftp://127.0.0.1/x"_s << u"a"_s << request
-                                 << FailureCode::SchemeNotAllowed << u"ftp://"_s;
+                                 << int(FailureCode::SchemeNotAllowed) << u"ftp://"_s;
     QTest::newRow("address without scheme") << u"THE WEB SERVICE ADDRESS"_s << u"a"_s << request
-                                            << FailureCode::SchemeNotAllowed << u"http://"_s;
+                                            << int(FailureCode::SchemeNotAllowed) << u"http://"_s;
     QTest::newRow("a blank before the address")
-        << u" http://127.0.0.1:1/svc"_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u" http://127.0.0.1:1/svc"_s << u"a"_s << request << int(FailureCode::BlankAroundAddress)
         << u"The address begins with a blank"_s;
     QTest::newRow("a blank after the address")
-        << u"http://127.0.0.1:1/svc "_s << u"a"_s << request << FailureCode::BlankAroundAddress
+        << u"http://127.0.0.1:1/svc "_s << u"a"_s << request << int(FailureCode::BlankAroundAddress)
         << u"The address ends with a blank"_s;
     QTest::newRow("a no-break space after the address")
-        << u"http://127.0.0.1:1/svc\u00a0"_s << u"a"_s << request << FailureCode::BlankAroundAddress
-        << u"The address ends with a blank"_s;
+        << u"http://127.0.0.1:1/svc\u00a0"_s << u"a"_s << request
+        << int(FailureCode::BlankAroundAddress) << u"The address ends with a blank"_s;
     QTest::newRow("the password of an ftp address is not repeated")
         << u"ftp://alice:S3cr3tPW@127.0.0.1/x"_s << u"a"_s << request
-        << FailureCode::SchemeNotAllowed << u"ftp://alice:***@127.0.0.1/x"_s;
+        << int(FailureCode::SchemeNotAllowed) << u"ftp://alice:***@127.0.0.1/x"_s;
 }
 
 void ExchangeTest::post_refusedBeforeSending()
@@ -360,9 +360,9 @@ void ExchangeTest::post_bounds_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("code");
     QTest::newRow("redirect loop") << u"/loop"_s << 47;
-    QTest::newRow("redirect to file:") << u"/to-file"_s << FailureCode::SchemeNotAllowed;
-    QTest::newRow("silent server") << u"/silent"_s << FailureCode::IdleBoundReached;
-    QTest::newRow("body over the size bound") << u"/big"_s << FailureCode::ResponseTooLarge;
+    QTest::newRow("redirect to file:") << u"/to-file"_s << int(FailureCode::SchemeNotAllowed);
+    QTest::newRow("silent server") << u"/silent"_s << int(FailureCode::IdleBoundReached);
+    QTest::newRow("body over the size bound") << u"/big"_s << int(FailureCode::ResponseTooLarge);
 }
 
 void ExchangeTest::post_bounds()
@@ -428,11 +428,11 @@ void ExchangeTest::exchange_endsOnce_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("notSent");
     QTest::newRow("refused before sending, from the event loop")
-        << u"ftp://127.0.0.1/x"_s << false << FailureCode::SchemeNotAllowed << true;
+        << u"ftp://127.0.0.1/x"_s << false << int(FailureCode::SchemeNotAllowed) << true;
     QTest::newRow("cancelled while the server is silent")
-        << u"/silent"_s << true << FailureCode::Cancelled << false;
+        << u"/silent"_s << true << int(FailureCode::Cancelled) << false;
     QTest::newRow("cancelled before the refusal came")
-        << u"ftp://127.0.0.1/x"_s << true << FailureCode::Cancelled << false;
+        << u"ftp://127.0.0.1/x"_s << true << int(FailureCode::Cancelled) << false;
 }
 
 void ExchangeTest::exchange_endsOnce()

@@ -75,10 +75,9 @@ bool mayJoinPlaceholder(QChar c)
 
 [[noreturn]] void refuseTooLarge(qint64 length, qsizetype maxLength)
 {
-    throw Failure{
-        FailureCode::RequestTooLarge,
-        u"The filled XML Request would be larger than %1 MiB: at least %2 characters"_s.arg(
-            QString::number(maxLength / (qsizetype(1024) * 1024)), QString::number(length))};
+    throw ownFailure(
+        FailureText::RequestTooLarge,
+        {QString::number(maxLength / (qsizetype(1024) * 1024)), QString::number(length)});
 }
 
 // Whether text ends where a placeholder could go on: in "@Parametro" followed by digits, or in

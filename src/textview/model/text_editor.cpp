@@ -182,7 +182,7 @@ TextChange TextEditor::replace(qsizetype start, qsizetype end, const QString& te
 
 TextChange TextEditor::insert(const QString& typed, TextEdit::Kind kind)
 {
-    const QString inserted = typedText(typed);
+    const QString inserted = m_keepLineBreaks ? typed : typedText(typed);
     if (hasSelection()) {
         m_history.close();
         return edit(selectionStart(), selectionEnd(), inserted, kind);

@@ -93,6 +93,8 @@ public:
     TextChange insertStep(const QString& text);
     // Removes the selection, or up to where the move goes (Backspace takes one code point).
     TextChange remove(CaretMove move);
+    // Typed and pasted line breaks go in as they come instead of as CR LF (a one-line box).
+    void setKeepLineBreaks(bool keep) { m_keepLineBreaks = keep; }
     // An input method's commit replaces a stretch given relative to the caret.
     TextChange commitInput(qsizetype replacementStart, qsizetype replacementLength,
                            const QString& commit);
@@ -115,4 +117,5 @@ private:
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     EditHistory m_history;
+    bool m_keepLineBreaks = false;
 };
