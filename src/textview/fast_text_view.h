@@ -33,8 +33,11 @@ public:
     ~FastTextView() override;
 
     const QString& text() const { return m_editor.text(); }
-    // Sets the whole text as one undo step: Undo brings back the text before it.
+    // Sets the whole text as one undo step: Undo brings back the text before it, when the user
+    // edited that text or it is under keptSetText code units (32 MiB); else there is nothing
+    // to undo. A large text the program set is not held twice.
     void setText(const QString& text);
+    static constexpr qsizetype keptSetText = (qsizetype(32) << 20) / 2;
     // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
     bool isModified() const { return m_modified; }
 
@@ -63,6 +66,13 @@ public:
     qsizetype firstVisiblePosition() const { return m_top; }
     // The text's paragraphs and lines as they wrap now.
     const TextLines& textLines() const { return m_editor.lines(); }
+
+    // The box wraps a long text ahead to its end while it is idle, so that the first jump there
+    // is short. Stopping it frees the event loop for other work (a press, say); the next change
+    // of the text or the width, or enabling the box again, starts it afresh. A disabled box
+    // does none.
+    void stopBackgroundWork() { m_wrapAhead.stop(); }
+    bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
 
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
