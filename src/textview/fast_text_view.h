@@ -85,6 +85,9 @@ public:
     void setXmlColouring(bool on);
     bool isXmlColoured() const { return m_coloured; }
     const XmlColouring& colouring() const { return m_colouring; }
+    // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
+    // scanned yet shows plain meanwhile.
+    void pauseColouring(bool paused);
     // Highlights the matches of search where they show; an empty search highlights none.
     void setHighlightedMatches(const TextSearch& search);
     // Keeps the caret above the bottom `height` pixels, which a bar drawn over the box covers.
@@ -199,6 +202,7 @@ private:
     int m_wheelRemainder = 0;
     XmlColouring m_colouring;
     bool m_coloured = false;
+    bool m_colouringPaused = false;
     QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
