@@ -8,6 +8,7 @@
 #include "request_bench.h"
 #include "scan_bench.h"
 #include "startup_bench.h"
+#include "status_bench.h"
 #include "table_reporter.h"
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     registerBoxBenchmarks();
     registerScanBenchmarks();
     registerColourBenchmarks();
+    registerStatusBenchmarks();
     registerWsdlBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

@@ -1,5 +1,7 @@
 #include "frm_main.h"
 
+#include "status_label.h"
+
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
@@ -75,6 +77,8 @@ frmMain::frmMain(QWidget* parent)
     }
     m_txtXmlSoap->setXmlColouring(true);
     m_txtWsResponse->setXmlColouring(true);
+    m_status = new StatusLabel(*this, qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)),
+                               [this] { return QStringView(m_txtWsResponse->text()); });
 
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);
@@ -105,6 +109,7 @@ std::unique_ptr<frmMain> frmMain::start()
 
 void frmMain::cmdRequestClick()
 {
+    Q_EMIT pressRequested();
     m_waitCursor.emplace();
     auto* press = new RequestPath::Press(
         *this,
@@ -155,6 +160,9 @@ void frmMain::holdInput()
     m_checkedBeforePress = m_chkString->isChecked();
     m_escape->setEnabled(true);
     m_showHeld.start();
+    // The exchange has the event loop to itself: the colouring waits.
+    m_txtXmlSoap->pauseColouring(true);
+    m_txtWsResponse->pauseColouring(true);
 }
 
 void frmMain::showHeld()
@@ -181,6 +189,8 @@ void frmMain::releaseInput()
 {
     m_showHeld.stop();
     m_escape->setEnabled(false);
+    m_txtXmlSoap->pauseColouring(false);
+    m_txtWsResponse->pauseColouring(false);
     for (auto it = m_focusPolicies.cbegin(); it != m_focusPolicies.cend(); ++it) {
         it.key()->setEnabled(true);
         it.key()->setFocusPolicy(it.value());

@@ -18,6 +18,7 @@ struct OperationSample;
 class QCheckBox;
 class LineView;
 class QShortcut;
+class StatusLabel;
 class TextArea;
 
 // The program's start-up window: the texts that make up a request, the response and the
@@ -56,6 +57,8 @@ public:
     void setBounds(HttpBounds bounds) { m_bounds = std::move(bounds); }
 
 Q_SIGNALS:
+    // "Get It!!" was pressed: a press begins.
+    void pressRequested();
     // A press has dispatched its exchange; the press's signals tell how it goes.
     void pressStarted(const RequestPath::Press* press);
     // A press has ended, with or without an exchange; the Result box holds outcome.result.
@@ -91,6 +94,7 @@ private:
     RequestPath::Press* m_press = nullptr;
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;
+    StatusLabel* m_status;
     QPointer<QWidget> m_focusBeforePress;
     QHash<QWidget*, Qt::FocusPolicy> m_focusPolicies; // the held controls' own
     QTimer m_showHeld;

@@ -51,6 +51,8 @@ WindowTable makeTable()
             pushButton(u"cmdRequest"_s, {1440, 9480, 2295, 735}, u"Get It!!"_s, 0),
             // Reads the service's WSDL into the boxes above; last in the focus order.
             pushButton(u"cmdReadWsdl"_s, {3960, 9480, 2295, 735}, u"Read WSDL..."_s, 20),
+            // How the latest press went; filled in by StatusLabel.
+            label(u"lblStatus"_s, {6480, 9480, 6735, 735}, {}, 21),
         },
         .icon = {Pictures::programIconName, Pictures::programIcon},
     };

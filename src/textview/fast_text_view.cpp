@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +53,8 @@ void FastTextView::setOneLine(bool oneLine)
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
-    reflect(m_editor.setText(text));
+    reflect(
+        m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
 }
 
@@ -211,7 +213,7 @@ qsizetype FastTextView::positionInLine(qsizetype lineStart, qreal x) const
     if (position >= drawn) {
         position = lineEnd; // beyond the drawn part, as beyond the line's end
     }
-    const bool wrapped = lineEnd < m_editor.paragraphEndOf(lineStart);
+    const bool wrapped = !lines().endsParagraph(lineEnd);
     // The end of a wrapped line is the next line's start: keep the caret on this line.
     if (wrapped && position >= lineEnd && lineEnd > lineStart && text()[lineEnd - 1].isSpace()) {
         position = lineEnd - 1;
@@ -423,6 +425,13 @@ void FastTextView::resizeEvent(QResizeEvent* event)
 void FastTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            m_wrapAhead.start(0, this);
+        } else {
+            stopBackgroundWork();
+        }
+    }
     if (event->type() == QEvent::FontChange) {
         m_editor.lines().setFont(font());
         textWidthChanged();
@@ -451,6 +460,8 @@ void FastTextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_wrapAhead.timerId() && !isEnabled()) {
+        stopBackgroundWork();
     } else if (event->timerId() == m_wrapAhead.timerId()) {
         // A slice of about a millisecond at a time, so that the box stays responsive.
         constexpr qsizetype slice = qsizetype(1) << 19;

@@ -33,8 +33,11 @@ public:
     ~FastTextView() override;
 
     const QString& text() const { return m_editor.text(); }
-    // Sets the whole text as one undo step: Undo brings back the text before it.
+    // Sets the whole text as one undo step: Undo brings back the text before it, when the user
+    // edited that text or it is under keptSetText code units (32 MiB); else there is nothing
+    // to undo. A large text the program set is not held twice.
     void setText(const QString& text);
+    static constexpr qsizetype keptSetText = (qsizetype(32) << 20) / 2;
     // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
     bool isModified() const { return m_modified; }
 
@@ -64,6 +67,13 @@ public:
     // The text's paragraphs and lines as they wrap now.
     const TextLines& textLines() const { return m_editor.lines(); }
 
+    // The box wraps a long text ahead to its end while it is idle, so that the first jump there
+    // is short. Stopping it frees the event loop for other work (a press, say); the next change
+    // of the text or the width, or enabling the box again, starts it afresh. A disabled box
+    // does none.
+    void stopBackgroundWork() { m_wrapAhead.stop(); }
+    bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
+
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
@@ -75,6 +85,9 @@ public:
     void setXmlColouring(bool on);
     bool isXmlColoured() const { return m_coloured; }
     const XmlColouring& colouring() const { return m_colouring; }
+    // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
+    // scanned yet shows plain meanwhile.
+    void pauseColouring(bool paused);
     // Highlights the matches of search where they show; an empty search highlights none.
     void setHighlightedMatches(const TextSearch& search);
     // Keeps the caret above the bottom `height` pixels, which a bar drawn over the box covers.
@@ -189,6 +202,7 @@ private:
     int m_wheelRemainder = 0;
     XmlColouring m_colouring;
     bool m_coloured = false;
+    bool m_colouringPaused = false;
     QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer

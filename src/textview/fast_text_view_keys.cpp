@@ -1,5 +1,7 @@
 #include "fast_text_view.h"
 
+#include <textview/buffer/line_breaks.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -391,10 +393,14 @@ QVariant FastTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods see the caret's paragraph, at most a few hundred characters each side.
     constexpr qsizetype reach = 512;
-    const qsizetype first =
-        std::max(m_editor.paragraphStartOf(cursorPosition()), cursorPosition() - reach);
-    const qsizetype last =
-        std::min(m_editor.paragraphEndOf(cursorPosition()), cursorPosition() + reach);
+    // The paragraph's start and end only as far as the reach: a long line is not read whole.
+    const qsizetype lowest = std::max<qsizetype>(cursorPosition() - reach, 0);
+    qsizetype first = cursorPosition();
+    while (first > lowest && !LineBreaks::isBreak(text()[first - 1])) {
+        --first;
+    }
+    const qsizetype last = LineBreaks::nextBreak(text(), cursorPosition(),
+                                                 std::min(text().size(), cursorPosition() + reach));
     switch (query) {
     case Qt::ImEnabled:
         return true;

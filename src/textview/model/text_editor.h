@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <limits>
+
 // What one call of TextEditor changed: where the caret and anchor stood before, and the edit
 // of the text if there was one. The view repaints, scrolls and tells its listeners from it.
 struct TextChange {
@@ -74,8 +76,10 @@ public:
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
 
-    // The whole text, set as one undo step; the caret goes to the start.
-    TextChange setText(const QString& text);
+    // The whole text, set as one undo step; the caret goes to the start. A previous text longer
+    // than keptLength is not kept: the history is cleared instead.
+    TextChange setText(const QString& text,
+                       qsizetype keptLength = std::numeric_limits<qsizetype>::max());
     TextChange select(qsizetype anchor, qsizetype cursor);
     TextChange moveTo(qsizetype position, bool keepAnchor);
     // An arrow with a selection goes to the selection's edge.
