@@ -4,6 +4,7 @@
 
 #include "box_bench.h"
 #include "colour_bench.h"
+#include "line_box_bench.h"
 #include "press_bench.h"
 #include "request_bench.h"
 #include "scan_bench.h"
@@ -44,6 +45,9 @@ int main(int argc, char* argv[])
         if (mode.startsWith(u"colour-") || mode == u"find-first") {
             return colourChild(args);
         }
+        if (mode == u"line-keys") {
+            return lineBoxChild(args);
+        }
         return boxChild(args);
     }
     registerStartUpBenchmarks();
@@ -52,6 +56,7 @@ int main(int argc, char* argv[])
     registerPressBenchmarks();
     registerWindowPressBenchmarks();
     registerBoxBenchmarks();
+    registerLineBoxBenchmarks();
     registerScanBenchmarks();
     registerColourBenchmarks();
     registerStatusBenchmarks();
