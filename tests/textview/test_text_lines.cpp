@@ -161,12 +161,12 @@ void TextLinesTest::farLines_sameAsWrappedFromTheStart_data()
     };
     const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"_s;
     for (const qreal width : {300.0, 777.0}) {
-        QTest::addRow("words, %g px", width) << make(letters + u"     "_s, 1500000) << width;
-        QTest::addRow("no blank, %g px", width) << make(letters, 1500000) << width;
+        QTest::addRow("words, %g px", width) << make(letters + u"     "_s, 4400000) << width;
+        QTest::addRow("no blank, %g px", width) << make(letters, 4400000) << width;
         QTest::addRow("tabs and words, %g px", width)
-            << make(letters + u"\t\t  "_s, 1500000) << width;
+            << make(letters + u"\t\t  "_s, 4400000) << width;
         QTest::addRow("letters and marks, %g px", width)
-            << make(u"ae\u0301\u0302 \U0001F600"_s, 1500000) << width;
+            << make(u"ae\u0301\u0302 \U0001F600"_s, 4400000) << width;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -17,12 +19,14 @@ constexpr qsizetype longParagraph = 2048;
 constexpr qsizetype graphemeReach = 64;
 
 // A position this far into a paragraph, with the wraps from its start not known that far, starts
-// from a line start found by syncing rather than wrapping all that comes before it.
-constexpr qsizetype farAhead = qsizetype(1) << 18;
-// How far before the position a sync starts, first; then four times as far, up to farAhead.
-constexpr qsizetype syncWindow = qsizetype(1) << 14;
+// from a line start found by syncing rather than wrapping all that comes before it. Syncs start
+// this far before the position, first; then further, up to the largest (see sync: ways of
+// wrapping that break anywhere may take a few million units to meet).
+constexpr std::array<qsizetype, 3> syncWindows{qsizetype(1) << 16, qsizetype(1) << 20,
+                                               qsizetype(1) << 22};
+constexpr qsizetype farAhead = syncWindows.back() + 2 * TextLines::maxLineLength;
 // How many code units one sync may wrap before it gives up.
-constexpr qsizetype syncBudget = qsizetype(1) << 21;
+constexpr qsizetype syncBudget = qsizetype(1) << 24;
 
 // Less than this (in 1/256 pixel) is a thin character.
 constexpr qint32 thinAdvance = 64;
@@ -334,11 +338,17 @@ qsizetype TextLines::sync(qsizetype from, qsizetype position) const
 
 qsizetype TextLines::syncedStart(qsizetype position) const
 {
+    // One found before, in this paragraph (no line break comes between).
     const auto after = std::upper_bound(m_anchors.begin(), m_anchors.end(), position);
-    if (after != m_anchors.begin() && *(after - 1) >= position - farAhead) {
+    if (after != m_anchors.begin() && *(after - 1) >= position - farAhead &&
+        LineBreaks::nextBreak(text(), *(after - 1), position) == position) {
         return *(after - 1);
     }
-    for (qsizetype window = syncWindow; window + maxLineLength <= farAhead; window *= 4) {
+    if (position <= farAhead ||
+        LineBreaks::nextBreak(text(), position - farAhead, position) != position) {
+        return -1; // near enough to a paragraph's start to wrap from there
+    }
+    for (const qsizetype window : syncWindows) {
         const qsizetype found = sync(position - window, position);
         if (found >= 0) {
             m_anchors.insert(std::upper_bound(m_anchors.begin(), m_anchors.end(), found), found);
@@ -348,26 +358,48 @@ qsizetype TextLines::syncedStart(qsizetype position) const
     return -1;
 }
 
+qsizetype TextLines::walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const
+{
+    // Every so many lines on the way becomes an anchor too, so that the lines above position
+    // (scrolling up from the end, say) start from near them.
+    constexpr qsizetype every = 64;
+    std::vector<qsizetype> found;
+    for (qsizetype n = 1;; ++n) {
+        const qsizetype next = wrapEnd(start, end);
+        if (position < next || next >= end) {
+            break;
+        }
+        start = next;
+        if (n % every == 0) {
+            found.push_back(start);
+        }
+    }
+    if (!found.empty()) {
+        const auto from = std::lower_bound(m_anchors.begin(), m_anchors.end(), found.front());
+        const auto to = std::upper_bound(from, m_anchors.end(), found.back());
+        std::vector<qsizetype> merged;
+        merged.reserve(size_t(to - from) + found.size());
+        std::set_union(from, to, found.begin(), found.end(), std::back_inserter(merged));
+        const qsizetype at = from - m_anchors.begin();
+        m_anchors.erase(from, to);
+        m_anchors.insert(m_anchors.begin() + at, merged.begin(), merged.end());
+    }
+    return start;
+}
+
 qsizetype TextLines::lineStartOf(qsizetype position) const
 {
     qsizetype start = -1;
     qsizetype first = -1;
     if (position > farAhead) {
-        // A long paragraph's wraps may reach past position: it lies between two of its line
-        // starts, so no paragraph start needs looking for.
+        // A long paragraph's wraps may reach past position (it then lies between two of its
+        // line starts), or end near before it with no line break between: no paragraph start
+        // needs looking for. Else a line start is found near.
         for (const auto& [paragraph, wrap] : m_wraps) {
-            if (paragraph < position && position < wrap.last) {
-                first = paragraph;
-                break;
-            }
-        }
-    }
-    if (first < 0 && position > farAhead &&
-        LineBreaks::nextBreak(text(), position - farAhead, position) == position) {
-        // Far into a long paragraph: from its wraps when they end near (no line break comes
-        // between), else from a line start found near.
-        for (const auto& [paragraph, wrap] : m_wraps) {
-            if (paragraph < position && wrap.last >= position - farAhead) {
+            if (paragraph < position &&
+                (position < wrap.last ||
+                 (position - wrap.last <= farAhead &&
+                  LineBreaks::nextBreak(text(), wrap.last, position) == position))) {
                 first = paragraph;
                 break;
             }
@@ -380,6 +412,7 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
     if (start >= 0) {
         end = nearEnd(std::max(start, position - 1));
         position = std::min(position, end);
+        return walkFromAnchor(start, end, position);
     } else {
         if (first < 0) {
             first = m_buffer.paragraphStart(m_buffer.paragraphOf(position));

@@ -96,6 +96,8 @@ private:
     // A true line start in [from, position], found without wrapping the paragraph from its
     // start; -1 when the ways of wrapping from every place do not meet in time (see the .cpp).
     qsizetype sync(qsizetype from, qsizetype position) const;
+    // The line start of position, wrapping from the anchor `start`; lines on the way are kept.
+    qsizetype walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const;
     void forgetAnchorsFrom(qsizetype position);
 
     const TextBuffer& m_buffer;
