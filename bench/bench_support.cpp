@@ -4,6 +4,7 @@
 
 #include <main_window/frm_main.h>
 #include <soap/curl_library.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QCoreApplication>
@@ -169,9 +170,9 @@ void showFilledIn(frmMain& window, const QByteArray& url)
 {
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
-    window.findChild<QLineEdit*>(u"txtUrl"_s)->setText(QString::fromLatin1(url));
-    window.findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"\"http://example.test/GetData\""_s);
-    window.findChild<QLineEdit*>(u"txtCampos"_s)->setText(SampleTexts::fieldNames().join(u','));
+    window.findChild<LineView*>(u"txtUrl"_s)->setText(QString::fromLatin1(url));
+    window.findChild<LineView*>(u"txtSoapAction"_s)->setText(u"\"http://example.test/GetData\""_s);
+    window.findChild<LineView*>(u"txtCampos"_s)->setText(SampleTexts::fieldNames().join(u','));
     window.findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SampleTexts::soapRequest());
 }
 

@@ -113,6 +113,30 @@ int latencyChild(const QStringList& args)
         return 0;
     }
     const QString metric = args.value(4);
+    auto* view = qobject_cast<FastTextView*>(box);
+    if (metric == u"paints") {
+        // The worst of several sets of the same text, each after a small one.
+        const QString again = view->text();
+        double worst = paint;
+        for (int i = 1; i < args.value(5).toInt(); ++i) {
+            setBoxText(box, u"waiting...\r\n"_s, u"waiting...\n"_s);
+            paintNow(box, timer);
+            timer.restart();
+            setBoxText(box, again, again);
+            worst = std::max(worst, paintNow(box, timer));
+        }
+        std::printf("%f\n", worst);
+        return 0;
+    }
+    if (metric == u"wrapahead") {
+        // The idle work the box does for a text: its slices, one after the other, to the end.
+        timer.restart();
+        while (view->isWorkingInBackground()) {
+            QCoreApplication::processEvents();
+        }
+        std::printf("%f\n", double(timer.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     const int steps = args.value(5).toInt();
     double worst = 0;
     const auto step = [&](auto&& action) {
@@ -120,7 +144,10 @@ int latencyChild(const QStringList& args)
         action();
         worst = std::max(worst, paintNow(box, timer));
     };
-    if (metric == u"end") {
+    if (metric == u"endnow") {
+        // At once after the first paint: nothing done in idle time helps.
+        step([&] { QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier); });
+    } else if (metric == u"end") {
         // A user presses Ctrl+End after seeing the text, not within its first paint; both boxes
         // get that second of idle time for the layout work they do when idle.
         QTest::qWait(1000);
@@ -245,6 +272,53 @@ void registerLatencyBenchmarks(int cap)
     }
 }
 
+// Figures of our box alone, on texts of 50 and 256 MiB (Mi characters) on one line.
+void registerLongLineBenchmarks(int cap)
+{
+    struct Row {
+        const char* metric;
+        const char* name;
+        int steps;
+        double mib;
+        Shape shape;
+        const char* goal;
+    };
+    for (const Row& row : {
+             Row{"endnow", "Ctrl+End at once after the first paint", 1, 50, Shape::OneLineWords,
+                 "<= 25 ms"},
+             Row{"endnow", "Ctrl+End at once after the first paint", 1, 50, Shape::OneLineBase64,
+                 "<= 25 ms"},
+             Row{"endnow", "Ctrl+End at once after the first paint", 1, 50,
+                 Shape::OneLineRealBase64, "<= 25 ms"},
+             Row{"endnow", "Ctrl+End at once after the first paint", 1, 256, Shape::OneLineWords,
+                 "<= 25 ms"},
+             Row{"endnow", "Ctrl+End at once after the first paint", 1, 256, Shape::OneLineBase64,
+                 "<= 25 ms"},
+             Row{"paints", "set to first paint (worst of 5 sets)", 5, 256, Shape::OneLineWords,
+                 "<= 50 ms"},
+             Row{"paints", "set to first paint (worst of 5 sets)", 5, 256, Shape::OneLineBase64,
+                 "<= 50 ms"},
+             Row{"wrapahead", "wrap-ahead to the end in idle time (for scale)", 1, 50,
+                 Shape::OneLineWords, ""},
+             Row{"wrapahead", "wrap-ahead to the end in idle time (for scale)", 1, 50,
+                 Shape::OneLineBase64, ""},
+         }) {
+        const qsizetype characters = qsizetype(row.mib * 1048576 / (smoke() ? 100 : 1));
+        const std::string size = smoke() ? std::to_string(characters) + " characters"
+                                         : std::to_string(int(row.mib)) + " MiB";
+        const std::string figure = std::string("box: ") + row.name + ", " + size + " " +
+                                   SampleTexts::shapeName(row.shape).toStdString();
+        TableReporter::describe(figure, row.goal);
+        const QStringList args{u"latency"_s,
+                               u"ours"_s,
+                               QString::number(characters),
+                               QString::number(int(row.shape)),
+                               QString::fromLatin1(row.metric),
+                               QString::number(row.steps)};
+        registerChild(figure + "/ours", args, cap * 2, smoke() ? 1 : 3);
+    }
+}
+
 } // namespace
 
 int boxChild(const QStringList& args)
@@ -262,4 +336,5 @@ void registerBoxBenchmarks()
     registerPaintBenchmarks(cap);
     registerHardTextBenchmarks(cap);
     registerLatencyBenchmarks(cap);
+    registerLongLineBenchmarks(cap);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 // Texts the benchmarks show and search, made the same way on every run.
 namespace SampleTexts {
 
@@ -21,7 +23,14 @@ struct HardText {
     QString prefix;
     char16_t unit;
     qsizetype count;
-    QString build() const { return prefix + QString(count, QChar(unit)); }
+    // Made in place: a sum of the two parts would hold the text twice for a moment, and the
+    // peak memory counts that.
+    QString build() const
+    {
+        QString text(prefix.size() + count, QChar(unit));
+        std::copy_n(prefix.constData(), prefix.size(), text.data());
+        return text;
+    }
 };
 // divisor shrinks every text (for a smoke run).
 QList<HardText> hardTexts(int divisor);

@@ -4,10 +4,12 @@
 
 #include "box_bench.h"
 #include "colour_bench.h"
+#include "line_box_bench.h"
 #include "press_bench.h"
 #include "request_bench.h"
 #include "scan_bench.h"
 #include "startup_bench.h"
+#include "status_bench.h"
 #include "table_reporter.h"
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
@@ -43,6 +45,9 @@ int main(int argc, char* argv[])
         if (mode.startsWith(u"colour-") || mode == u"find-first") {
             return colourChild(args);
         }
+        if (mode == u"line-keys") {
+            return lineBoxChild(args);
+        }
         return boxChild(args);
     }
     registerStartUpBenchmarks();
@@ -51,8 +56,10 @@ int main(int argc, char* argv[])
     registerPressBenchmarks();
     registerWindowPressBenchmarks();
     registerBoxBenchmarks();
+    registerLineBoxBenchmarks();
     registerScanBenchmarks();
     registerColourBenchmarks();
+    registerStatusBenchmarks();
     registerWsdlBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

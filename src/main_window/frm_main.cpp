@@ -1,8 +1,11 @@
 #include "frm_main.h"
 
+#include "status_label.h"
+
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
+#include <windowing/line_view.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -32,10 +35,10 @@ const QString frmMain::greeting = u"Have a nice Day, Talven Mirosk From Mexico."
 
 frmMain::frmMain(QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
-      m_txtUrl(qobject_cast<QLineEdit*>(m_controls.value(u"txtUrl"_s))),
-      m_txtSoapAction(qobject_cast<QLineEdit*>(m_controls.value(u"txtSoapAction"_s))),
-      m_txtCampos(qobject_cast<QLineEdit*>(m_controls.value(u"txtCampos"_s))),
-      m_txtCriterios(qobject_cast<QLineEdit*>(m_controls.value(u"txtCriterios"_s))),
+      m_txtUrl(qobject_cast<LineView*>(m_controls.value(u"txtUrl"_s))),
+      m_txtSoapAction(qobject_cast<LineView*>(m_controls.value(u"txtSoapAction"_s))),
+      m_txtCampos(qobject_cast<LineView*>(m_controls.value(u"txtCampos"_s))),
+      m_txtCriterios(qobject_cast<LineView*>(m_controls.value(u"txtCriterios"_s))),
       m_txtXmlSoap(qobject_cast<TextArea*>(m_controls.value(u"txtXmlSoap"_s))),
       m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
       m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
@@ -74,6 +77,8 @@ frmMain::frmMain(QWidget* parent)
     }
     m_txtXmlSoap->setXmlColouring(true);
     m_txtWsResponse->setXmlColouring(true);
+    m_status = new StatusLabel(*this, qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)),
+                               [this] { return QStringView(m_txtWsResponse->text()); });
 
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);
@@ -104,6 +109,7 @@ std::unique_ptr<frmMain> frmMain::start()
 
 void frmMain::cmdRequestClick()
 {
+    Q_EMIT pressRequested();
     m_waitCursor.emplace();
     auto* press = new RequestPath::Press(
         *this,
@@ -154,6 +160,9 @@ void frmMain::holdInput()
     m_checkedBeforePress = m_chkString->isChecked();
     m_escape->setEnabled(true);
     m_showHeld.start();
+    // The exchange has the event loop to itself: the colouring waits.
+    m_txtXmlSoap->pauseColouring(true);
+    m_txtWsResponse->pauseColouring(true);
 }
 
 void frmMain::showHeld()
@@ -162,7 +171,7 @@ void frmMain::showHeld()
     // assistive technology.
     for (QWidget* control : m_focusPolicies.keys()) {
         if (qobject_cast<QLineEdit*>(control) != nullptr ||
-            qobject_cast<TextArea*>(control) != nullptr) {
+            qobject_cast<FastTextView*>(control) != nullptr) {
             // The boxes keep their texts' look: what they show is still to be read.
             QPalette palette = control->palette();
             for (const QPalette::ColorRole role :
@@ -180,6 +189,8 @@ void frmMain::releaseInput()
 {
     m_showHeld.stop();
     m_escape->setEnabled(false);
+    m_txtXmlSoap->pauseColouring(false);
+    m_txtWsResponse->pauseColouring(false);
     for (auto it = m_focusPolicies.cbegin(); it != m_focusPolicies.cend(); ++it) {
         it.key()->setEnabled(true);
         it.key()->setFocusPolicy(it.value());

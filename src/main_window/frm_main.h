@@ -16,8 +16,9 @@
 
 struct OperationSample;
 class QCheckBox;
-class QLineEdit;
+class LineView;
 class QShortcut;
+class StatusLabel;
 class TextArea;
 
 // The program's start-up window: the texts that make up a request, the response and the
@@ -56,6 +57,8 @@ public:
     void setBounds(HttpBounds bounds) { m_bounds = std::move(bounds); }
 
 Q_SIGNALS:
+    // "Get It!!" was pressed: a press begins.
+    void pressRequested();
     // A press has dispatched its exchange; the press's signals tell how it goes.
     void pressStarted(const RequestPath::Press* press);
     // A press has ended, with or without an exchange; the Result box holds outcome.result.
@@ -78,10 +81,10 @@ private:
     void useSample(const OperationSample& sample);
 
     Controls m_controls;
-    QLineEdit* m_txtUrl;
-    QLineEdit* m_txtSoapAction;
-    QLineEdit* m_txtCampos;
-    QLineEdit* m_txtCriterios;
+    LineView* m_txtUrl;
+    LineView* m_txtSoapAction;
+    LineView* m_txtCampos;
+    LineView* m_txtCriterios;
     TextArea* m_txtXmlSoap;
     TextArea* m_txtWsResponse;
     TextArea* m_txtResult;
@@ -91,6 +94,7 @@ private:
     RequestPath::Press* m_press = nullptr;
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;
+    StatusLabel* m_status;
     QPointer<QWidget> m_focusBeforePress;
     QHash<QWidget*, Qt::FocusPolicy> m_focusPolicies; // the held controls' own
     QTimer m_showHeld;

@@ -68,8 +68,10 @@ struct Exchange::Running {
 
     // Gathered by the callbacks.
     ExchangeResponse response;
-    qint64 received = 0; // bytes of every response so far, heads included
-    qint64 sent = 0;     // bytes of the request sent
+    qint64 received = 0;  // bytes of every response so far, heads included
+    qint64 bodyBytes = 0; // of the present response, also those let go
+    qint64 announced = 0; // the present response's Content-Length, 0 when none
+    qint64 sent = 0;      // bytes of the request sent
     bool sawStatusLine = false;
     bool headDone = false;   // the blank line after the head has come: trailers follow
     int headsDone = 0;       // heads completed so far
@@ -96,7 +98,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     running->lastActivity = Clock::now();
     running->received += qint64(bytes);
     QByteArray& body = running->response.body;
-    if (body.size() + qint64(bytes) > running->owner.bounds().maxBodyBytes) {
+    if (running->bodyBytes + qint64(bytes) > running->owner.bounds().maxBodyBytes) {
         running->tooLarge = true;
         return 0; // ends the transfer
     }
@@ -106,6 +108,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         running->outOfMemory = true;
         return 0;
     }
+    running->bodyBytes += qint64(bytes);
     return bytes;
 }
 
@@ -116,6 +119,8 @@ void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
         // A new response begins (after a redirect or an interim 100): only the last one counts.
         response.contentType.clear();
         response.body.clear();
+        running.bodyBytes = 0;
+        running.announced = 0;
         response.statusLine = line.trimmed().toByteArray();
         // "HTTP/1.1 404 Not Found": the status follows the first blank.
         const qsizetype blank = line.indexOf(' ');
@@ -142,7 +147,10 @@ void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
         // the bound, whatever a server announces.
         const qint64 length = line.sliced(contentLengthField.size()).trimmed().toLongLong();
         if (length > 0 && length <= running.owner.bounds().maxBodyBytes) {
-            response.body.reserve(qsizetype(length));
+            running.announced = length;
+            if (running.owner.keepsBody()) {
+                response.body.reserve(qsizetype(length));
+            }
         }
     }
 }
@@ -378,6 +386,11 @@ bool Exchange::isRunning() const
     return m_running != nullptr || m_refusal.has_value();
 }
 
+qint64 Exchange::announcedBodyBytes() const
+{
+    return m_running ? m_running->announced : 0;
+}
+
 void Exchange::start(ExchangeRequest request)
 {
     if (isRunning()) {
@@ -483,11 +496,16 @@ void Exchange::afterAction(int stillRunning)
         if (!goesOn()) {
             return;
         }
+        if (!m_keepsBody) {
+            // Let go, the room kept for the next pieces.
+            running.response.body.resize(0);
+            running.bodySignalled = 0;
+        }
     }
     const Clock::time_point now = Clock::now();
     if (result || now - running.lastProgress >= progressInterval) {
         running.lastProgress = now;
-        Q_EMIT progress(running.response.body.size(), running.sent);
+        Q_EMIT progress(running.bodyBytes, running.sent);
         if (!goesOn()) {
             return;
         }
@@ -558,6 +576,7 @@ void Exchange::finish(int curlResult)
     }
     ExchangeResponse response = std::move(m_running->response);
     response.status = int(status);
+    response.bodyBytes = running.bodyBytes;
     end();
     Q_EMIT finished(response);
 }

@@ -25,7 +25,8 @@ struct ExchangeResponse {
     int status = 0;         // the HTTP status of the final response (after redirects)
     QByteArray statusLine;  // e.g. "HTTP/1.1 500 Internal Server Error", trimmed
     QByteArray contentType; // the final response's Content-Type value
-    QByteArray body;        // the body as it arrived, decompressed
+    QByteArray body;        // the body as it arrived, decompressed (empty unless kept)
+    qint64 bodyBytes = 0;   // the body's size, also when it was not kept
 };
 
 // One HTTP exchange over libcurl's multi interface, driven by the event loop: curl's sockets on
@@ -50,6 +51,15 @@ public:
     bool isRunning() const;
 
     const HttpBounds& bounds() const { return m_bounds; }
+
+    // Whether finished() carries the body (the default). A receiver that takes each piece from
+    // dataReceived() may do without it: then each piece is let go once signalled, and only a
+    // few of them are ever held.
+    void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
+    bool keepsBody() const { return m_keepsBody; }
+    // The Content-Length of the present response, 0 when it announced none (or one beyond the
+    // size bound); known from headReceived() on.
+    qint64 announcedBodyBytes() const;
 
     // The most that the request line and headers together may take: libcurl builds them in a
     // buffer of 1 MiB.
@@ -83,6 +93,7 @@ private:
     void end();
 
     HttpBounds m_bounds;
+    bool m_keepsBody = true;
     // libcurl's timeouts and the idle bound; here rather than in Running, which may end while
     // one of them is firing.
     QTimer m_curlTimer;

@@ -21,12 +21,8 @@ void FirstUnits::add(char16_t upperUnit)
     }
 }
 
-bool FirstUnits::startsAt(QStringView text, qsizetype i) const
+bool FirstUnits::startsAtOther(QStringView text, qsizetype i) const
 {
-    const char16_t unit = text[i].unicode();
-    if (unit < 0x80) {
-        return m_ascii[unit];
-    }
     return m_all[upperUnitAt(text, i)]; // (U+0131 upper-cases to "I", for one)
 }
 

@@ -12,9 +12,15 @@ public:
     FirstUnits();
     void add(char16_t upperUnit);
     // Whether the name starting at index i of text starts with one of the units, upper-cased.
-    bool startsAt(QStringView text, qsizetype i) const;
+    bool startsAt(QStringView text, qsizetype i) const
+    {
+        const char16_t unit = text[i].unicode();
+        return unit < 0x80 ? m_ascii[unit] : startsAtOther(text, i);
+    }
 
 private:
+    bool startsAtOther(QStringView text, qsizetype i) const;
+
     std::array<bool, 128> m_ascii{}; // by the unit as it stands in the text, not upper-cased
     std::vector<bool> m_all;         // by the upper-cased unit
 };

@@ -1,8 +1,9 @@
 #include "xml_request_devi.h"
 
+#include "allocator_tuning.h"
 #include "element_tags.h"
 #include "field_search.h"
-#include "response_decoding.h"
+#include "response_reader.h"
 #include "xml_document.h"
 
 #include <QStringList>
@@ -19,9 +20,17 @@ constexpr QStringView resultMark = u"Result>";
 XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QObject* parent)
     : QObject(parent), m_showResponse(std::move(showResponse)), m_exchange(std::move(bounds))
 {
+    // Each piece of the body is decoded and searched as it comes, while its bytes are at hand;
+    // the exchange need not keep them.
+    m_exchange.setKeepsBody(false);
+    connect(&m_exchange, &Exchange::headReceived, this,
+            [this](int, const QByteArray&, const QByteArray& contentType) { onHead(contentType); });
+    connect(&m_exchange, &Exchange::dataReceived, this, &XMLRequestDevi::onData);
     connect(&m_exchange, &Exchange::finished, this, &XMLRequestDevi::onResponse);
     connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
 }
+
+XMLRequestDevi::~XMLRequestDevi() = default;
 
 QStringView XMLRequestDevi::documentText(const QString& request)
 {
@@ -75,6 +84,8 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
         return;
     }
     request.clear(); // only the body is needed from here on
+    m_reader = std::make_unique<ResponseReader>(m_fields);
+    m_readFailure.reset();
     m_exchange.start(ExchangeRequest{
         "POST",
         address,
@@ -99,7 +110,7 @@ bool XMLRequestDevi::isRunning() const
 
 std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse& response)
 {
-    if (response.status < 400 || !response.body.isEmpty()) {
+    if (response.status < 400 || !response.body.isEmpty() || response.bodyBytes > 0) {
         return std::nullopt;
     }
     // "HTTP/1.1 404 Not Found": the reason phrase follows the second blank.
@@ -112,20 +123,44 @@ std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse
                                         u" (the response was empty)"_s};
 }
 
+void XMLRequestDevi::onHead(const QByteArray& contentType)
+{
+    // A new head (after a redirect or an interim 100): its body starts from empty.
+    if (m_reader && !m_readFailure) {
+        m_readFailure =
+            failureOf([&] { m_reader->startBody(contentType, m_exchange.announcedBodyBytes()); });
+    }
+}
+
+void XMLRequestDevi::onData(QByteArrayView bytes)
+{
+    if (m_reader && !m_readFailure) {
+        m_readFailure = failureOf([&] { m_reader->feed(bytes); });
+    }
+}
+
 void XMLRequestDevi::onResponse(const ExchangeResponse& response)
 {
     if (std::optional<Failure> failure = emptyErrorResponse(response)) {
         end(*failure);
         return;
     }
+    if (m_readFailure || !m_reader) {
+        end(m_readFailure.value_or(Failure{FailureCode::Unexpected, u"No response was read"_s}));
+        return;
+    }
     QString result;
     const std::optional<Failure> failure = failureOf([&] {
-        const QString text = decodeResponse(response.body, response.contentType);
+        // Decoded and searched while it arrived: the text is the body decoded whole, the result
+        // what resultOf gives for it.
+        const QString text = m_reader->takeText();
         // The raw response is shown before any extraction, so it stays even if that fails.
         m_showResponse(text);
         m_responseShown = true;
-        result = resultOf(m_fields, text);
+        result = m_reader->result();
     });
+    m_reader.reset();
+    releaseFreedMemoryWhenIdle(response.bodyBytes);
     if (failure) {
         end(*failure);
         return;
@@ -135,6 +170,7 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
 
 void XMLRequestDevi::end(const Failure& failure)
 {
+    m_reader.reset();
     m_failure = failure;
     Q_EMIT finished(errorText(failure));
 }

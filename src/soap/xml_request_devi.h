@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ResponseReader;
 
 // One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
 // window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
@@ -22,6 +25,7 @@ public:
 
     explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {},
                             QObject* parent = nullptr);
+    ~XMLRequestDevi() override;
 
     // Starts the exchange. finished() follows exactly once, from the event loop, with the
     // requested fields' texts joined by ",", the fallback cut, the empty text, or the error
@@ -63,12 +67,17 @@ Q_SIGNALS:
     void finished(const QString& result);
 
 private:
+    void onHead(const QByteArray& contentType);
+    void onData(QByteArrayView bytes);
     void onResponse(const ExchangeResponse& response);
     void end(const Failure& failure);
 
     ShowResponse m_showResponse;
     Exchange m_exchange;
     QString m_fields;
+    // Decodes and searches the body as it arrives; what went wrong there, if anything.
+    std::unique_ptr<ResponseReader> m_reader;
+    std::optional<Failure> m_readFailure;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
     bool m_refused = false; // refused before the exchange began: finished() is queued

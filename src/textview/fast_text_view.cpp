@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +40,21 @@ FastTextView::FastTextView(QWidget* parent) : QAbstractScrollArea(parent)
 
 FastTextView::~FastTextView() = default;
 
+void FastTextView::setOneLine(bool oneLine)
+{
+    m_oneLine = oneLine;
+    m_editor.setKeepLineBreaks(oneLine);
+    setInputMethodHints(oneLine ? Qt::ImhNone : Qt::ImhMultiLine);
+    m_scrollX = 0;
+    textWidthChanged();
+    viewport()->update();
+}
+
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
-    reflect(m_editor.setText(text));
+    reflect(
+        m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
 }
 
@@ -150,7 +162,9 @@ int FastTextView::fullyVisibleLines() const
 
 void FastTextView::textWidthChanged()
 {
-    m_editor.lines().setWidth(std::max<qreal>(viewport()->width() - 2 * margin, 1));
+    // One line wraps nowhere: its rows end only at TextLines::maxLineLength.
+    m_editor.lines().setWidth(m_oneLine ? 1e9
+                                        : std::max<qreal>(viewport()->width() - 2 * margin, 1));
     m_top = lines().lineStartOf(std::min(m_top, text().size()));
     m_wrapAhead.start(0, this);
 }
@@ -159,7 +173,10 @@ qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, 
                                       bool withPreedit) const
 {
     // Only what can show is laid out, so that no paint costs more than a screenful.
-    const qsizetype end = lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+    // (A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
+    // TextLines::maxLineLength.)
+    const qsizetype end =
+        m_oneLine ? lineEnd : lines().drawnEnd(lineStart, lineEnd, viewport()->width());
     layout.setText(text().mid(lineStart, end - lineStart));
     layout.setFont(font());
     QTextOption option;
@@ -196,7 +213,7 @@ qsizetype FastTextView::positionInLine(qsizetype lineStart, qreal x) const
     if (position >= drawn) {
         position = lineEnd; // beyond the drawn part, as beyond the line's end
     }
-    const bool wrapped = lineEnd < m_editor.paragraphEndOf(lineStart);
+    const bool wrapped = !lines().endsParagraph(lineEnd);
     // The end of a wrapped line is the next line's start: keep the caret on this line.
     if (wrapped && position >= lineEnd && lineEnd > lineStart && text()[lineEnd - 1].isSpace()) {
         position = lineEnd - 1;
@@ -237,7 +254,7 @@ QRect FastTextView::cursorRect(qsizetype position) const
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const qreal height = lineHeight();
     const qreal y = index ? margin + qreal(*index) * height : -2 * height;
-    const qreal x = margin + cursorX(position);
+    const qreal x = margin + cursorX(position) - m_scrollX;
     return QRectF(x, y, 1, height).toAlignedRect();
 }
 
@@ -250,12 +267,12 @@ qsizetype FastTextView::positionAt(QPoint point) const
         const qsizetype next = lines().nextLine(line);
         if (next < 0) {
             return m_editor.paragraphEndOf(line) == text().size()
-                       ? positionInLine(line, point.x() - margin)
+                       ? positionInLine(line, point.x() - margin + m_scrollX)
                        : positionInLine(line, 1e9);
         }
         line = next;
     }
-    return positionInLine(line, point.x() - margin);
+    return positionInLine(line, point.x() - margin + m_scrollX);
 }
 
 // ---- painting -------------------------------------------------------------------------------
@@ -272,6 +289,11 @@ void FastTextView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
+    if (m_oneLine) {
+        // A row scrolled sideways stays out of the margins, as in Qt's line edit.
+        painter.setClipRect(QRectF(margin, 0, std::max<qreal>(viewport()->width() - 2 * margin, 1),
+                                   viewport()->height()));
+    }
 
     qreal y = margin;
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();
@@ -300,13 +322,13 @@ void FastTextView::paintEvent(QPaintEvent*)
                 }
             }
         }
-        if (preeditHere ||
-            !drawDecorated(painter, layout, line, drawn, QPointF(margin, y), formats)) {
-            layout.draw(&painter, QPointF(margin, y), formats);
+        const QPointF origin(margin - m_scrollX, y);
+        if (preeditHere || !drawDecorated(painter, layout, line, drawn, origin, formats)) {
+            layout.draw(&painter, origin, formats);
         }
         if (caretVisible && caretDrawn) {
             const int at = int(cursorPosition() - line) + (preeditHere ? m_preeditCursor : 0);
-            layout.drawCursor(&painter, QPointF(margin, y), at, 1);
+            layout.drawCursor(&painter, origin, at, 1);
         }
     }
 }
@@ -351,6 +373,17 @@ void FastTextView::scrollContentsBy(int, int) {}
 
 void FastTextView::ensureCursorVisible()
 {
+    if (m_oneLine) {
+        // Sideways first: the caret's row is the one on screen once it is scrolled there.
+        const qreal x = cursorX(cursorPosition());
+        const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
+        const qreal scrollX =
+            x < m_scrollX ? x : (x > m_scrollX + width - 1 ? x - width + 1 : m_scrollX);
+        if (scrollX != m_scrollX) {
+            m_scrollX = scrollX;
+            viewport()->update();
+        }
+    }
     const qsizetype lineStart = lines().lineStartOf(cursorPosition());
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const int visible = fullyVisibleLines();
@@ -377,6 +410,10 @@ void FastTextView::ensureCursorVisible()
 
 void FastTextView::wheelEvent(QWheelEvent* event)
 {
+    if (m_oneLine) {
+        event->ignore(); // as Qt's line edit: the window may scroll
+        return;
+    }
     m_wheelRemainder += event->angleDelta().y();
     const int steps = m_wheelRemainder / 120;
     m_wheelRemainder -= steps * 120;
@@ -393,6 +430,13 @@ void FastTextView::resizeEvent(QResizeEvent* event)
 void FastTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            m_wrapAhead.start(0, this);
+        } else {
+            stopBackgroundWork();
+        }
+    }
     if (event->type() == QEvent::FontChange) {
         m_editor.lines().setFont(font());
         textWidthChanged();
@@ -421,6 +465,8 @@ void FastTextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_wrapAhead.timerId() && !isEnabled()) {
+        stopBackgroundWork();
     } else if (event->timerId() == m_wrapAhead.timerId()) {
         // A slice of about a millisecond at a time, so that the box stays responsive.
         constexpr qsizetype slice = qsizetype(1) << 19;
@@ -439,6 +485,13 @@ void FastTextView::timerEvent(QTimerEvent* event)
 void FastTextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // As Qt's line edit: the focus brought by Tab or a shortcut selects the whole text.
+    const Qt::FocusReason reason = event->reason();
+    if (m_oneLine && !hasSelection() &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason)) {
+        reflect(m_editor.selectAll());
+    }
     restartBlinking();
     viewport()->update();
 }
@@ -446,6 +499,11 @@ void FastTextView::focusInEvent(QFocusEvent* event)
 void FastTextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // As Qt's line edit: leaving the box, not the window, takes the selection away.
+    if (m_oneLine && hasSelection() && event->reason() != Qt::ActiveWindowFocusReason &&
+        event->reason() != Qt::PopupFocusReason) {
+        reflect(m_editor.moveTo(cursorPosition(), false), Reveal::Nothing);
+    }
     m_blink.stop();
     viewport()->update();
 }

@@ -33,10 +33,20 @@ public:
     ~FastTextView() override;
 
     const QString& text() const { return m_editor.text(); }
-    // Sets the whole text as one undo step: Undo brings back the text before it.
+    // Sets the whole text as one undo step: Undo brings back the text before it, when the user
+    // edited that text or it is under keptSetText code units (32 MiB); else there is nothing
+    // to undo. A large text the program set is not held twice.
     void setText(const QString& text);
+    static constexpr qsizetype keptSetText = (qsizetype(32) << 20) / 2;
     // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
     bool isModified() const { return m_modified; }
+
+    // One line, as Qt's line edit has it: no wrapping, the line scrolled sideways to keep the
+    // caret in view, Return, Enter, Up, Down and the page keys left to the window, Home and End
+    // to the text's ends, line breaks kept as they come, the whole text selected when Tab
+    // brings the focus. (A line longer than TextLines::maxLineLength goes on in the next row.)
+    void setOneLine(bool oneLine);
+    bool isOneLine() const { return m_oneLine; }
 
     qsizetype cursorPosition() const { return m_editor.cursor(); }
     qsizetype anchorPosition() const { return m_editor.anchor(); }
@@ -57,6 +67,13 @@ public:
     // The text's paragraphs and lines as they wrap now.
     const TextLines& textLines() const { return m_editor.lines(); }
 
+    // The box wraps a long text ahead to its end while it is idle, so that the first jump there
+    // is short. Stopping it frees the event loop for other work (a press, say); the next change
+    // of the text or the width, or enabling the box again, starts it afresh. A disabled box
+    // does none.
+    void stopBackgroundWork() { m_wrapAhead.stop(); }
+    bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
+
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
@@ -68,6 +85,9 @@ public:
     void setXmlColouring(bool on);
     bool isXmlColoured() const { return m_coloured; }
     const XmlColouring& colouring() const { return m_colouring; }
+    // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
+    // scanned yet shows plain meanwhile.
+    void pauseColouring(bool paused);
     // Highlights the matches of search where they show; an empty search highlights none.
     void setHighlightedMatches(const TextSearch& search);
     // Keeps the caret above the bottom `height` pixels, which a bar drawn over the box covers.
@@ -121,6 +141,8 @@ private:
         void (*act)(FastTextView&, const QKeyEvent*);
     };
     static const std::vector<KeyRule>& keyRules();
+    // Tried first in a one-line box; a row that does nothing leaves its key to the window.
+    static const std::vector<KeyRule>& oneLineKeyRules();
     template <CaretMove move, bool keepAnchor>
     static void moveBy(FastTextView& view, const QKeyEvent*)
     {
@@ -161,6 +183,8 @@ private:
 
     TextEditor m_editor;
     qsizetype m_top = 0;
+    bool m_oneLine = false;
+    qreal m_scrollX = 0;   // how far a one-line box's row is scrolled to the left
     qreal m_desiredX = -1; // kept across Up and Down
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
@@ -178,6 +202,7 @@ private:
     int m_wheelRemainder = 0;
     XmlColouring m_colouring;
     bool m_coloured = false;
+    bool m_colouringPaused = false;
     QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer

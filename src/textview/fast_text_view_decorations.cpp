@@ -19,12 +19,22 @@ void FastTextView::setXmlColouring(bool on)
     if (on) {
         makeStyleColours();
         m_colouring.reset(text().size());
-        m_colourScan.start(0, this);
+        pauseColouring(m_colouringPaused);
     } else {
         m_colouring.reset(0);
         m_colourScan.stop();
     }
     viewport()->update();
+}
+
+void FastTextView::pauseColouring(bool paused)
+{
+    m_colouringPaused = paused;
+    if (paused) {
+        m_colourScan.stop();
+    } else if (m_coloured && !m_colouring.isComplete()) {
+        m_colourScan.start(0, this);
+    }
 }
 
 void FastTextView::makeStyleColours()
@@ -59,7 +69,7 @@ void FastTextView::recolour(const TextChange& change)
     } else {
         m_colouring.edited(change.position, change.removed.size(), change.inserted.size());
     }
-    m_colourScan.start(0, this);
+    pauseColouring(m_colouringPaused);
 }
 
 void FastTextView::scanColours()

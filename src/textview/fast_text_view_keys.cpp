@@ -1,5 +1,7 @@
 #include "fast_text_view.h"
 
+#include <textview/buffer/line_breaks.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -279,11 +281,43 @@ const std::vector<FastTextView::KeyRule>& FastTextView::keyRules()
     return rules;
 }
 
+const std::vector<FastTextView::KeyRule>& FastTextView::oneLineKeyRules()
+{
+    using K = QKeySequence;
+    using V = FastTextView;
+    static const std::vector<KeyRule> rules = {
+        {is<K::InsertParagraphSeparator>, false, nullptr},
+        {is<K::InsertLineSeparator>, false, nullptr},
+        {is<K::MoveToStartOfLine>, true, moveBy<CaretMove::StartOfText, false>},
+        {is<K::MoveToEndOfLine>, true, moveBy<CaretMove::EndOfText, false>},
+        {is<K::SelectStartOfLine>, true, moveBy<CaretMove::StartOfText, true>},
+        {is<K::SelectEndOfLine>, true, moveBy<CaretMove::EndOfText, true>},
+        {is<K::DeleteEndOfLine>, false,
+         [](V& v, const QKeyEvent*) { v.remove(CaretMove::EndOfText); }},
+        {anyWith<Qt::Key_Up>, false, nullptr},
+        {anyWith<Qt::Key_Down>, false, nullptr},
+        {anyWith<Qt::Key_PageUp>, false, nullptr},
+        {anyWith<Qt::Key_PageDown>, false, nullptr},
+    };
+    return rules;
+}
+
 bool FastTextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         // The box's own keys win over shortcuts of the window.
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_oneLine) {
+            for (const KeyRule& rule : oneLineKeyRules()) {
+                if (rule.matches(key)) {
+                    if (rule.claimed) {
+                        event->accept();
+                        return true;
+                    }
+                    return QAbstractScrollArea::event(event);
+                }
+            }
+        }
         for (const KeyRule& rule : keyRules()) {
             if (rule.claimed && rule.matches(key)) {
                 event->accept();
@@ -306,6 +340,17 @@ void FastTextView::keyPressEvent(QKeyEvent* event)
 
 bool FastTextView::handleKey(QKeyEvent* event)
 {
+    if (m_oneLine) {
+        for (const KeyRule& rule : oneLineKeyRules()) {
+            if (rule.matches(event)) {
+                if (rule.act == nullptr) {
+                    return false;
+                }
+                rule.act(*this, event);
+                return true;
+            }
+        }
+    }
     for (const KeyRule& rule : keyRules()) {
         if (rule.act != nullptr && rule.matches(event)) {
             rule.act(*this, event);
@@ -348,10 +393,14 @@ QVariant FastTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods see the caret's paragraph, at most a few hundred characters each side.
     constexpr qsizetype reach = 512;
-    const qsizetype first =
-        std::max(m_editor.paragraphStartOf(cursorPosition()), cursorPosition() - reach);
-    const qsizetype last =
-        std::min(m_editor.paragraphEndOf(cursorPosition()), cursorPosition() + reach);
+    // The paragraph's start and end only as far as the reach: a long line is not read whole.
+    const qsizetype lowest = std::max<qsizetype>(cursorPosition() - reach, 0);
+    qsizetype first = cursorPosition();
+    while (first > lowest && !LineBreaks::isBreak(text()[first - 1])) {
+        --first;
+    }
+    const qsizetype last = LineBreaks::nextBreak(text(), cursorPosition(),
+                                                 std::min(text().size(), cursorPosition() + reach));
     switch (query) {
     case Qt::ImEnabled:
         return true;

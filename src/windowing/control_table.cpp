@@ -29,6 +29,11 @@ ControlRow lineBox(QString name, Twips::Rect place, QString text, int focusOrder
     return row(std::move(name), ControlKind::LineBox, place, std::move(text), focusOrder);
 }
 
+ControlRow lineView(QString name, Twips::Rect place, QString text, int focusOrder)
+{
+    return row(std::move(name), ControlKind::LineView, place, std::move(text), focusOrder);
+}
+
 ControlRow textArea(QString name, Twips::Rect place, QString text, int focusOrder)
 {
     return row(std::move(name), ControlKind::TextArea, place, std::move(text), focusOrder);

@@ -1,6 +1,7 @@
 #include "window_builder.h"
 
 #include "caption_size.h"
+#include "line_view.h"
 #include "picture_button.h"
 #include "picture_files_icon.h"
 #include "text_area.h"
@@ -43,6 +44,11 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         box->setMaxLength(std::numeric_limits<int>::max());
         box->setText(control.content);
         box->setCursorPosition(0);
+        return box;
+    }
+    case ControlKind::LineView: {
+        auto* box = new LineView(parent);
+        box->setText(control.content);
         return box;
     }
     case ControlKind::TextArea: {

@@ -6,6 +6,7 @@
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QApplication>
@@ -167,11 +168,11 @@ void DemoServiceTest::cleanup()
 void DemoServiceTest::press(const QString& soapAction, const QString& request,
                             const QString& values, const QString& fields)
 {
-    control<QLineEdit>(u"txtUrl"_s)->setText(m_url);
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(soapAction);
+    control<LineView>(u"txtUrl"_s)->setText(m_url);
+    control<LineView>(u"txtSoapAction"_s)->setText(soapAction);
     control<TextArea>(u"txtXmlSoap"_s)->setText(request);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(values);
-    control<QLineEdit>(u"txtCampos"_s)->setText(fields);
+    control<LineView>(u"txtCriterios"_s)->setText(values);
+    control<LineView>(u"txtCampos"_s)->setText(fields);
     pressGetIt();
 }
 
@@ -234,17 +235,17 @@ void DemoServiceTest::readWsdl_useOperation()
     QTest::mouseClick(reading->findChild<QPushButton*>(u"cmdUse"_s), Qt::LeftButton);
     QTRY_VERIFY(reading.isNull() || !reading->isVisible());
 
-    QCOMPARE(control<QLineEdit>(u"txtUrl"_s)->text(), m_url);
-    QCOMPARE(control<QLineEdit>(u"txtSoapAction"_s)->text(), u"\"%1\""_s.arg(operation));
+    QCOMPARE(control<LineView>(u"txtUrl"_s)->text(), m_url);
+    QCOMPARE(control<LineView>(u"txtSoapAction"_s)->text(), u"\"%1\""_s.arg(operation));
     QVERIFY(control<TextArea>(u"txtXmlSoap"_s)->text().contains(u">string<"_s));
     QVERIFY(control<QCheckBox>(u"chkString"_s)->isChecked());
-    QCOMPARE(control<QLineEdit>(u"txtCampos"_s)->text(), filledFields);
-    auto* inputValues = control<QLineEdit>(u"txtCriterios"_s);
+    QCOMPARE(control<LineView>(u"txtCampos"_s)->text(), filledFields);
+    auto* inputValues = control<LineView>(u"txtCriterios"_s);
     QTRY_COMPARE(QApplication::focusWidget(), inputValues);
     QTest::keyClick(inputValues, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(inputValues, values);
     if (!fields.isEmpty()) {
-        control<QLineEdit>(u"txtCampos"_s)->setText(fields);
+        control<LineView>(u"txtCampos"_s)->setText(fields);
     }
     pressGetIt();
     QCOMPARE(control<TextArea>(u"txtResult"_s)->text(), result);

@@ -2,6 +2,7 @@
 
 #include <main_window/frm_main.h>
 #include <resources/pictures.h>
+#include <windowing/line_view.h>
 #include <windowing/picture_button.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,9 @@ QString contentOf(QWidget* control)
         return label->text();
     }
     if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        return box->text();
+    }
+    if (auto* box = qobject_cast<LineView*>(control)) {
         return box->text();
     }
     if (auto* area = qobject_cast<TextArea*>(control)) {
@@ -112,6 +117,8 @@ private Q_SLOTS:
     void accessibility_namesBoxesAndHelpButtons();
     void accessibility_oneTextObjectPerBox_data();
     void accessibility_oneTextObjectPerBox();
+    void accessibility_piecesAnywhereAnswerAtOnce_data();
+    void accessibility_piecesAnywhereAnswerAtOnce();
     void returnKey_pressesTheFocusedButtonOnly_data();
     void returnKey_pressesTheFocusedButtonOnly();
     void lineBox_megabyteText_readsBackWhole();
@@ -253,16 +260,16 @@ void MainWindowTest::controls_initialState_data()
     row("Label1", "QLabel", {16, 8, 625, 25},
         u"This App can test a Web services and get the response quickly "_s);
     row("lblUrl", "QLabel", {8, 80, 57, 25}, u"URL Ws:"_s);
-    row("txtUrl", "QLineEdit", {96, 72, 785, 25}, u"THE WEB SERVICE ADDRESS"_s);
+    row("txtUrl", "LineView", {96, 72, 785, 25}, u"THE WEB SERVICE ADDRESS"_s);
     row("btnUrl", "PictureButton", {888, 64, 41, 41}, {});
     row("lblSoap", "QLabel", {8, 112, 73, 25}, u"Soap Action"_s);
-    row("txtSoapAction", "QLineEdit", {96, 112, 785, 25}, {});
+    row("txtSoapAction", "LineView", {96, 112, 785, 25}, {});
     row("btnSoap", "PictureButton", {888, 104, 41, 41}, {});
     row("lblFieldsSearch", "QLabel", {8, 144, 65, 25}, u"Fields to search"_s);
-    row("txtCampos", "QLineEdit", {96, 144, 785, 25},
+    row("txtCampos", "LineView", {96, 144, 785, 25},
         u"field1,field2,..etc..etc . REMOVE THIS VALUES FOR YOUR VALUES"_s);
     row("lblInputValues", "QLabel", {8, 176, 57, 33}, u"Input Values"_s);
-    row("txtCriterios", "QLineEdit", {96, 176, 785, 25},
+    row("txtCriterios", "LineView", {96, 176, 785, 25},
         u"value1,value2,etc,etc.. tc . REMOVE THIS VALUES FOR YOUR VALUES"_s);
     row("lblXmlRequest", "QLabel", {8, 216, 89, 25}, u"XML Request"_s);
     row("txtXmlSoap", "TextArea", {96, 208, 785, 169}, {});
@@ -475,6 +482,52 @@ void MainWindowTest::accessibility_oneTextObjectPerBox()
     QCOMPARE(labelFor.first().first, text);
 }
 
+void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"txtUrl", "txtSoapAction", "txtCampos", "txtCriterios", "txtXmlSoap",
+                            "txtWsResponse", "txtResult"}) {
+        QTest::newRow(box) << QString::fromLatin1(box);
+    }
+}
+
+// A screen reader asks for the word or sentence at the caret after End: with Qt's defaults that
+// question never returned. Every kind of piece at every offset answers, with a piece of the text.
+void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce()
+{
+    QFETCH(QString, box);
+    QWidget* boxWidget = control<QWidget>(box);
+    boxWidget->setFocus();
+    QTest::keyClicks(boxWidget, u"Two words. And more"_s);
+    QTest::keyClick(boxWidget, Qt::Key_End, Qt::ControlModifier);
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(boxWidget)->textInterface();
+    QVERIFY(text != nullptr);
+    const int length = text->characterCount();
+    QCOMPARE(text->cursorPosition(), length);
+    const QString whole = text->text(0, length);
+    for (const int offset :
+         {0, length / 2, length, length + 1, -1, -2, std::numeric_limits<int>::max()}) {
+        for (const auto type :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType,
+                                                                int*, int*) const;
+            for (const Query query : {&QAccessibleTextInterface::textAtOffset,
+                                      &QAccessibleTextInterface::textBeforeOffset,
+                                      &QAccessibleTextInterface::textAfterOffset}) {
+                int start = -3;
+                int end = -3;
+                const QString piece = (text->*query)(offset, type, &start, &end);
+                const bool none = start == -1 && end == -1;
+                QVERIFY(none || (0 <= start && start <= end && end <= length));
+                QCOMPARE(piece, none ? QString() : whole.mid(start, end - start));
+            }
+        }
+        (void)text->characterRect(offset);
+    }
+}
+
 void MainWindowTest::returnKey_pressesTheFocusedButtonOnly_data()
 {
     QTest::addColumn<QString>("focus"); // empty: where the focus is when the window opens
@@ -547,7 +600,7 @@ void MainWindowTest::lineBox_megabyteText_readsBackWhole()
     QString text(1024 * 1024, u'x');
     text[0] = u'<';
     text[text.size() - 1] = u'>';
-    auto* box = control<QLineEdit>(u"txtUrl"_s);
+    auto* box = control<LineView>(u"txtUrl"_s);
     box->setText(text);
     QCOMPARE(box->text().size(), text.size());
     QCOMPARE(m_window->txtUrl(), text);

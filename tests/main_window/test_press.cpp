@@ -6,6 +6,7 @@
 
 #include <main_window/frm_main.h>
 #include <main_window/request/request_path.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QAccessible>
@@ -103,10 +104,10 @@ void PressTest::fillIn(LoopbackServer& server, int delayMs)
             connection.write(LoopbackServer::response(200, answer));
         }
     });
-    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
-    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<LineView>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<LineView>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<LineView>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    control<LineView>(u"txtCriterios"_s)->setText(u"42,seven"_s);
     control<TextArea>(u"txtXmlSoap"_s)->setText(request);
 }
 
@@ -148,10 +149,10 @@ void PressTest::getIt_againstLoopbackServer_fillsTheBoxes()
         cursorDuringExchange = cursor != nullptr ? int(cursor->shape()) : -1;
     });
 
-    control<QLineEdit>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
-    control<QLineEdit>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
-    control<QLineEdit>(u"txtCampos"_s)->setText(u"GetValueResult,Missing"_s);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<LineView>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<LineView>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<LineView>(u"txtCampos"_s)->setText(u"GetValueResult,Missing"_s);
+    control<LineView>(u"txtCriterios"_s)->setText(u"42,seven"_s);
     control<TextArea>(u"txtXmlSoap"_s)->setText(request);
 
     const ModalCloser closer;
@@ -175,7 +176,7 @@ void PressTest::getIt_undoInXmlRequest_bringsBackTheTemplate()
     // The empty SOAP action ends the press after numbering and filling, without a server.
     auto* xml = control<TextArea>(u"txtXmlSoap"_s);
     xml->setText(request);
-    control<QLineEdit>(u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<LineView>(u"txtCriterios"_s)->setText(u"42,seven"_s);
     const ModalCloser closer;
     clickGetItAndWait();
     const QString filled = QString(request)
@@ -286,9 +287,9 @@ void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo()
 
     // Input of every kind goes nowhere, at once and once the controls show it; events other
     // than input still run.
-    const QString url = control<QLineEdit>(u"txtUrl"_s)->text();
+    const QString url = control<LineView>(u"txtUrl"_s)->text();
     const auto tryInput = [this] {
-        QTest::mouseClick(control<QLineEdit>(u"txtUrl"_s), Qt::LeftButton);
+        QTest::mouseClick(control<LineView>(u"txtUrl"_s), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), u"typed"_s);
         QTest::keyClicks(m_window.get(), u"typed"_s);
         QTest::mouseDClick(control<TextArea>(u"txtXmlSoap"_s), Qt::LeftButton);
@@ -320,7 +321,7 @@ void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo()
 
     QVERIFY(timerRan);
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(control<QLineEdit>(u"txtUrl"_s)->text(), url);
+    QCOMPARE(control<LineView>(u"txtUrl"_s)->text(), url);
     QCOMPARE(control<TextArea>(u"txtXmlSoap"_s)->value(),
              QString(request)
                  .replace(u"<id>string</id>"_s, u"<id>42</id>"_s)
@@ -336,7 +337,7 @@ void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo()
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(focus));
     // Nothing typed during the wait comes afterwards.
     QTest::qWait(50);
-    QCOMPARE(control<QLineEdit>(u"txtUrl"_s)->text(), url);
+    QCOMPARE(control<LineView>(u"txtUrl"_s)->text(), url);
 }
 
 QTEST_MAIN(PressTest)

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void post_bounds_data();
     void post_bounds();
     void exchange_getSignalsHeadChunksProgressAndEnd();
+    void exchange_notKeepingTheBody_signalsEveryPiece();
     void exchange_endsOnce_data();
     void exchange_endsOnce();
 
@@ -223,6 +224,19 @@ void ExchangeTest::post_responses_data()
         << LoopbackServer::response(200, "<v>a\xff"
                                          "b</v>")
         << u"v"_s << u"<v>a\ufffdb</v>"_s << u"a\ufffdb"_s;
+    // Longer than what libcurl reads at once: decoded and searched in pieces whose edges cut
+    // characters and tags.
+    const QByteArray longUtf8 =
+        "<r>" + QByteArray("<i>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</i>").repeated(9000) +
+        "<v>\xe2\x82\xac</v></r>";
+    QTest::newRow("long UTF-8 body read in pieces")
+        << LoopbackServer::response(200, longUtf8) << u"v,i,w"_s << QString::fromUtf8(longUtf8)
+        << u"€,é€😀,N/A"_s;
+    const QByteArray longLatin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" +
+                                  QByteArray("<i>\xe9</i>").repeated(9000) + "<v>\xff</v></r>";
+    QTest::newRow("long body in the declaration's charset")
+        << LoopbackServer::response(200, longLatin1, "text/xml") << u"v"_s
+        << QString::fromLatin1(longLatin1) << u"\u00ff"_s;
     QTest::newRow("gzip is decoded")
         << LoopbackServer::response(200, gzip(answer), "text/xml", "Content-Encoding: gzip\r\n")
         << u"GetValueResult"_s << QString::fromUtf8(answer) << u"7"_s;
@@ -419,6 +433,30 @@ void ExchangeTest::exchange_getSignalsHeadChunksProgressAndEnd()
     QCOMPARE(response.contentType, "text/xml; charset=utf-8");
     QCOMPARE(response.body, body);
     QVERIFY(failed.isEmpty());
+}
+
+// An exchange that does not keep the body still signals all of it, and tells its announced and
+// its whole size.
+void ExchangeTest::exchange_notKeepingTheBody_signalsEveryPiece()
+{
+    const QByteArray body = QByteArray("<a>0123456789</a>").repeated(20000);
+    m_server->handle("/svc", LoopbackServer::reply(LoopbackServer::response(200, body)));
+    Exchange exchange;
+    exchange.setKeepsBody(false);
+    QSignalSpy finished(&exchange, &Exchange::finished);
+    QByteArray pieces;
+    qint64 announced = -1;
+    connect(&exchange, &Exchange::headReceived, this,
+            [&] { announced = exchange.announcedBodyBytes(); });
+    connect(&exchange, &Exchange::dataReceived, this,
+            [&](QByteArrayView piece) { pieces += piece; });
+    exchange.start({"POST", m_server->url(u"/svc"_s), {}, "x"});
+    QVERIFY(finished.wait(10000));
+    const auto response = finished.first().first().value<ExchangeResponse>();
+    QCOMPARE(pieces, body);
+    QCOMPARE(announced, body.size());
+    QCOMPARE(response.bodyBytes, body.size());
+    QVERIFY(response.body.isEmpty());
 }
 
 void ExchangeTest::exchange_endsOnce_data()

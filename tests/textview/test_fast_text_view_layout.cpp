@@ -38,6 +38,8 @@ private Q_SLOTS:
     void hugeText_editAtItsEnd();
     void setText_isOneUndoStep_data();
     void setText_isOneUndoStep();
+    void setText_keepsThePreviousTextWhileSmallOrTheUsers_data();
+    void setText_keepsThePreviousTextWhileSmallOrTheUsers();
 };
 
 void FastTextViewLayoutTest::setText_readsBackExactly_data()
@@ -395,6 +397,37 @@ void FastTextViewLayoutTest::setText_isOneUndoStep()
     QCOMPARE(view.text(), expected);
     QCOMPARE(view.isUndoAvailable(), undoAvailable);
     QCOMPARE(view.isRedoAvailable(), redoAvailable);
+}
+
+void FastTextViewLayoutTest::setText_keepsThePreviousTextWhileSmallOrTheUsers_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("kept");
+    const qsizetype limit = FastTextView::keptSetText;
+    QTest::newRow("at the limit, set") << limit << false << true;
+    QTest::newRow("past the limit, set") << limit + 1 << false << false;
+    QTest::newRow("past the limit, edited") << limit + 1 << true << true;
+}
+
+void FastTextViewLayoutTest::setText_keepsThePreviousTextWhileSmallOrTheUsers()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, edited);
+    QFETCH(bool, kept);
+    FastTextView view;
+    view.resize(200, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(QString(size - (edited ? 1 : 0), u'x'));
+    if (edited) {
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Y);
+    }
+    view.setText(u"answer"_s);
+    QCOMPARE(view.isUndoAvailable(), kept);
+    view.undo();
+    QCOMPARE(view.text().size(), kept ? size : qsizetype(6));
 }
 
 QTEST_MAIN(FastTextViewLayoutTest)

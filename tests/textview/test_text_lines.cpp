@@ -36,6 +36,8 @@ private Q_SLOTS:
     void edits_leaveWhatSettingTheTextGives();
     void runs_breakWithinTheBound_data();
     void runs_breakWithinTheBound();
+    void farLines_sameAsWrappedFromTheStart_data();
+    void farLines_sameAsWrappedFromTheStart();
 };
 
 void TextLinesTest::edits_leaveWhatSettingTheTextGives_data()
@@ -140,6 +142,81 @@ void TextLinesTest::runs_breakWithinTheBound()
         covered = end;
     }
     QCOMPARE(covered, text.size());
+}
+
+void TextLinesTest::farLines_sameAsWrappedFromTheStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("width");
+    // Long single paragraphs: lines far into them are found without wrapping all before them,
+    // and must be the lines wrapping from the start gives.
+    QRandomGenerator random(1717);
+    const auto make = [&random](const QString& alphabet, qsizetype size) {
+        QString text;
+        text.reserve(size);
+        while (text.size() < size) {
+            text += alphabet[qsizetype(random.bounded(int(alphabet.size())))];
+        }
+        return text;
+    };
+    const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"_s;
+    for (const qreal width : {300.0, 777.0}) {
+        QTest::addRow("words, %g px", width) << make(letters + u"     "_s, 4400000) << width;
+        QTest::addRow("no blank, %g px", width) << make(letters, 4400000) << width;
+        QTest::addRow("tabs and words, %g px", width)
+            << make(letters + u"\t\t  "_s, 4400000) << width;
+        QTest::addRow("letters and marks, %g px", width)
+            << make(u"ae\u0301\u0302 \U0001F600"_s, 4400000) << width;
+    }
+}
+
+void TextLinesTest::farLines_sameAsWrappedFromTheStart()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, width);
+    LaidOutText far;
+    far.lines.setWidth(width);
+    far.setText(text);
+    LaidOutText wrapped;
+    wrapped.lines.setWidth(width);
+    wrapped.setText(text);
+    while (!wrapped.lines.wrapAhead(text.size(), qsizetype(1) << 20)) {
+    }
+
+    QRandomGenerator random(99);
+    QList<qsizetype> positions{text.size(), text.size() - 1, text.size() / 2};
+    for (int k = 0; k < 20; ++k) {
+        positions.append(qsizetype(random.bounded(int(text.size()) + 1)));
+    }
+    for (const qsizetype position : positions) {
+        const qsizetype line = far.lines.lineStartOf(position);
+        QCOMPARE(line, wrapped.lines.lineStartOf(position));
+        // Upwards and downwards from there, line by line.
+        qsizetype up = line;
+        qsizetype down = line;
+        for (int n = 0; n < 30 && up > 0; ++n) {
+            up = far.lines.previousLine(up);
+            QCOMPARE(up, wrapped.lines.lineStartOf(up));
+        }
+        for (int n = 0; n < 30 && down >= 0; ++n) {
+            down = far.lines.nextLine(down);
+            if (down >= 0) {
+                QCOMPARE(down, wrapped.lines.lineStartOf(down));
+            }
+        }
+    }
+
+    // An edit keeps the lines found before it that it cannot change, and mends the rest.
+    const qsizetype at = text.size() - 200000;
+    far.replace(at, 3, u"a b"_s);
+    LaidOutText fresh;
+    fresh.lines.setWidth(width);
+    fresh.setText(far.buffer.text());
+    while (!fresh.lines.wrapAhead(text.size(), qsizetype(1) << 20)) {
+    }
+    for (const qsizetype position : positions) {
+        QCOMPARE(far.lines.lineStartOf(position), fresh.lines.lineStartOf(position));
+    }
 }
 
 QTEST_MAIN(TextLinesTest)

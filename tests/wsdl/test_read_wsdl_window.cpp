@@ -1,6 +1,7 @@
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QAccessible>
@@ -203,11 +204,11 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     main.show();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    auto* url = control<QLineEdit>(&main, u"txtUrl"_s);
+    auto* url = control<LineView>(&main, u"txtUrl"_s);
     url->setText(m_wsdl);
     auto* request = control<TextArea>(&main, u"txtXmlSoap"_s);
     request->setText(u"before"_s);
-    auto* inputValues = control<QLineEdit>(&main, u"txtCriterios"_s);
+    auto* inputValues = control<LineView>(&main, u"txtCriterios"_s);
     const QString values = inputValues->text();
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
     QPointer<frmReadWsdl> window = main.findChild<frmReadWsdl*>();
@@ -227,11 +228,10 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     QTRY_VERIFY(window.isNull() || !window->isVisible());
 
     QCOMPARE(url->text(), u"http://127.0.0.1:1/svc"_s);
-    QCOMPARE(control<QLineEdit>(&main, u"txtSoapAction"_s)->text(),
-             u"\"http://tempuri.org/Add\""_s);
+    QCOMPARE(control<LineView>(&main, u"txtSoapAction"_s)->text(), u"\"http://tempuri.org/Add\""_s);
     QCOMPARE(QString(request->text()).remove(u'\r'), sample); // the sample box shows LF only
     QVERIFY(control<QCheckBox>(&main, u"chkString"_s)->isChecked());
-    QCOMPARE(control<QLineEdit>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
+    QCOMPARE(control<LineView>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
     QCOMPARE(inputValues->text(), values);
     QTRY_COMPARE(QApplication::focusWidget(), inputValues);
     // One undo step brings back what the box held.

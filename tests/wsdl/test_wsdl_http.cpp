@@ -4,6 +4,7 @@
 
 #include <main_window/frm_main.h>
 #include <soap/exchange.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QApplication>
@@ -207,8 +208,8 @@ void WsdlHttpTest::ctrlO_duringAPress_doesNothing()
     main.show();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    main.findChild<QLineEdit*>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
-    main.findChild<QLineEdit*>(u"txtSoapAction"_s)->setText(u"\"urn:t/Op\""_s);
+    main.findChild<LineView*>(u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    main.findChild<LineView*>(u"txtSoapAction"_s)->setText(u"\"urn:t/Op\""_s);
     main.findChild<TextArea*>(u"txtXmlSoap"_s)
         ->setText(u"<?xml version=\"1.0\"?><soap:Envelope "
                   "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><Op/>"

@@ -1,4 +1,5 @@
 #include <main_window/frm_main.h>
+#include <windowing/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QApplication>
@@ -76,7 +77,7 @@ void WsdlSpyneTest::useThenPress()
     main.show();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    auto* url = main.findChild<QLineEdit*>(u"txtUrl"_s);
+    auto* url = main.findChild<LineView*>(u"txtUrl"_s);
     url->setText(m_url);
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
     frmReadWsdl* window = nullptr;
@@ -98,10 +99,10 @@ void WsdlSpyneTest::useThenPress()
     window->findChild<QPushButton*>(u"cmdUse"_s)->click();
 
     QCOMPARE(url->text(), m_url);
-    QCOMPARE(main.findChild<QLineEdit*>(u"txtSoapAction"_s)->text(), u'"' + operation + u'"');
+    QCOMPARE(main.findChild<LineView*>(u"txtSoapAction"_s)->text(), u'"' + operation + u'"');
     QVERIFY(main.findChild<QCheckBox*>(u"chkString"_s)->isChecked());
-    QCOMPARE(main.findChild<QLineEdit*>(u"txtCampos"_s)->text(), fields);
-    auto* inputValues = main.findChild<QLineEdit*>(u"txtCriterios"_s);
+    QCOMPARE(main.findChild<LineView*>(u"txtCampos"_s)->text(), fields);
+    auto* inputValues = main.findChild<LineView*>(u"txtCriterios"_s);
     QTRY_COMPARE(QApplication::focusWidget(), inputValues);
     inputValues->setText(values);
     main.findChild<QPushButton*>(u"cmdRequest"_s)->click();

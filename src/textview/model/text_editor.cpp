@@ -61,6 +61,13 @@ qsizetype TextEditor::paragraphEndOf(qsizetype position) const
 qsizetype TextEditor::target(CaretMove move, qsizetype from) const
 {
     const QStringView all(text());
+    // Moves to the start or the end of the text need nothing else: a long paragraph is not read.
+    if (move == CaretMove::StartOfText) {
+        return 0;
+    }
+    if (move == CaretMove::EndOfText) {
+        return all.size();
+    }
     const qsizetype first = paragraphStartOf(from);
     const qsizetype last = paragraphEndOf(from);
     const QStringView paragraph = all.sliced(first, last - first);
@@ -111,13 +118,15 @@ qsizetype TextEditor::target(CaretMove move, qsizetype from) const
     return from;
 }
 
-TextChange TextEditor::setText(const QString& text)
+TextChange TextEditor::setText(const QString& text, qsizetype keptLength)
 {
     TextChange change = unchanged();
     QString old = this->text();
     setWhole(text);
     m_cursor = m_anchor = 0;
-    if (!old.isEmpty() || !text.isEmpty()) {
+    if (old.size() > keptLength) {
+        m_history.clear();
+    } else if (!old.isEmpty() || !text.isEmpty()) {
         m_history.close();
         m_history.record({0, old.size(), text.size(), std::move(old), TextEdit::Kind::Whole});
     }
@@ -182,7 +191,7 @@ TextChange TextEditor::replace(qsizetype start, qsizetype end, const QString& te
 
 TextChange TextEditor::insert(const QString& typed, TextEdit::Kind kind)
 {
-    const QString inserted = typedText(typed);
+    const QString inserted = m_keepLineBreaks ? typed : typedText(typed);
     if (hasSelection()) {
         m_history.close();
         return edit(selectionStart(), selectionEnd(), inserted, kind);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <limits>
+
 // What one call of TextEditor changed: where the caret and anchor stood before, and the edit
 // of the text if there was one. The view repaints, scrolls and tells its listeners from it.
 struct TextChange {
@@ -74,8 +76,10 @@ public:
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
 
-    // The whole text, set as one undo step; the caret goes to the start.
-    TextChange setText(const QString& text);
+    // The whole text, set as one undo step; the caret goes to the start. A previous text longer
+    // than keptLength is not kept: the history is cleared instead.
+    TextChange setText(const QString& text,
+                       qsizetype keptLength = std::numeric_limits<qsizetype>::max());
     TextChange select(qsizetype anchor, qsizetype cursor);
     TextChange moveTo(qsizetype position, bool keepAnchor);
     // An arrow with a selection goes to the selection's edge.
@@ -93,6 +97,8 @@ public:
     TextChange insertStep(const QString& text);
     // Removes the selection, or up to where the move goes (Backspace takes one code point).
     TextChange remove(CaretMove move);
+    // Typed and pasted line breaks go in as they come instead of as CR LF (a one-line box).
+    void setKeepLineBreaks(bool keep) { m_keepLineBreaks = keep; }
     // An input method's commit replaces a stretch given relative to the caret.
     TextChange commitInput(qsizetype replacementStart, qsizetype replacementLength,
                            const QString& commit);
@@ -115,4 +121,5 @@ private:
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     EditHistory m_history;
+    bool m_keepLineBreaks = false;
 };

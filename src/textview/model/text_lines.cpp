@@ -5,8 +5,11 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -14,6 +17,16 @@ namespace {
 constexpr qsizetype longParagraph = 2048;
 // How far back from the bound a line looks for the end of a character to break at.
 constexpr qsizetype graphemeReach = 64;
+
+// A position this far into a paragraph, with the wraps from its start not known that far, starts
+// from a line start found by syncing rather than wrapping all that comes before it. Syncs start
+// this far before the position, first; then further, up to the largest (see sync: ways of
+// wrapping that break anywhere may take a few million units to meet).
+constexpr std::array<qsizetype, 3> syncWindows{qsizetype(1) << 16, qsizetype(1) << 20,
+                                               qsizetype(1) << 22};
+constexpr qsizetype farAhead = syncWindows.back() + 2 * TextLines::maxLineLength;
+// How many code units one sync may wrap before it gives up.
+constexpr qsizetype syncBudget = qsizetype(1) << 24;
 
 // Less than this (in 1/256 pixel) is a thin character.
 constexpr qint32 thinAdvance = 64;
@@ -33,6 +46,7 @@ void TextLines::setFont(const QFont& font)
 {
     m_advances.setFont(font);
     m_wraps.clear();
+    m_anchors.clear();
 }
 
 void TextLines::setWidth(qreal width)
@@ -41,12 +55,14 @@ void TextLines::setWidth(qreal width)
         m_width = width;
         m_fixedWidth = qint64(std::floor(width * fixedUnit));
         m_wraps.clear();
+        m_anchors.clear();
     }
 }
 
 void TextLines::textSet()
 {
     m_wraps.clear();
+    m_anchors.clear();
 }
 
 void TextLines::textReplaced(qsizetype position, const TextBuffer::Edit& edit)
@@ -54,8 +70,10 @@ void TextLines::textReplaced(qsizetype position, const TextBuffer::Edit& edit)
     const qsizetype paragraphFirst = edit.paragraphStart;
     if (edit.structural) {
         forgetWrapsFrom(paragraphFirst);
+        forgetAnchorsFrom(paragraphFirst);
         return;
     }
+    forgetAnchorsFrom(position - maxLineLength - 2);
     // The wraps well before the edit stay: a line's break depends on no text beyond
     // maxLineLength (and two units more) from its start, so a line start that far before the
     // edit comes out the same.
@@ -71,6 +89,12 @@ void TextLines::textReplaced(qsizetype position, const TextBuffer::Edit& edit)
         wrap.complete = false;
     }
     forgetWrapsFrom(paragraphFirst + 1);
+}
+
+void TextLines::forgetAnchorsFrom(qsizetype position)
+{
+    m_anchors.erase(std::lower_bound(m_anchors.begin(), m_anchors.end(), position),
+                    m_anchors.end());
 }
 
 void TextLines::forgetWrapsFrom(qsizetype position)
@@ -273,20 +297,139 @@ bool TextLines::wrapAhead(qsizetype position, qsizetype budget) const
     return wrap.complete || wrap.last > position;
 }
 
+qsizetype TextLines::nearEnd(qsizetype from) const
+{
+    const qsizetype reach = std::min(size(), from + 2 * maxLineLength + 2);
+    return LineBreaks::nextBreak(text(), from, reach);
+}
+
+qsizetype TextLines::sync(qsizetype from, qsizetype position) const
+{
+    // Every position of [from, from + maxLineLength) may be a line start as the paragraph is
+    // wrapped from its start, and one of them is: no line is longer. Each is followed line by
+    // line, the lowest first, and ways that meet go on as one. Once one way is left, every way
+    // from there has joined it, the true one too: its line starts are the true ones. Ways that
+    // never meet (a run that breaks anywhere, in a font whose characters are all as wide) give
+    // up; the caller then wraps from the paragraph's start.
+    std::set<qsizetype> ways;
+    for (qsizetype c = from; c < from + maxLineLength; ++c) {
+        ways.insert(ways.end(), c);
+    }
+    // No line break comes before position: the paragraph's end, or a point beyond any of these
+    // lines, is found once.
+    const qsizetype end = nearEnd(position);
+    qsizetype work = 0;
+    while (ways.size() > 1) {
+        const qsizetype lowest = *ways.begin();
+        if (lowest > position || work > syncBudget) {
+            return -1;
+        }
+        ways.erase(ways.begin());
+        const qsizetype next = wrapEnd(lowest, end);
+        if (next >= end) {
+            return -1; // the paragraph ends first
+        }
+        work += next - lowest;
+        ways.insert(next);
+    }
+    const qsizetype found = *ways.begin();
+    return found <= position ? found : -1;
+}
+
+qsizetype TextLines::syncedStart(qsizetype position) const
+{
+    // One found before, in this paragraph (no line break comes between).
+    const auto after = std::upper_bound(m_anchors.begin(), m_anchors.end(), position);
+    if (after != m_anchors.begin() && *(after - 1) >= position - farAhead &&
+        LineBreaks::nextBreak(text(), *(after - 1), position) == position) {
+        return *(after - 1);
+    }
+    if (position <= farAhead ||
+        LineBreaks::nextBreak(text(), position - farAhead, position) != position) {
+        return -1; // near enough to a paragraph's start to wrap from there
+    }
+    for (const qsizetype window : syncWindows) {
+        const qsizetype found = sync(position - window, position);
+        if (found >= 0) {
+            m_anchors.insert(std::upper_bound(m_anchors.begin(), m_anchors.end(), found), found);
+            return found;
+        }
+    }
+    return -1;
+}
+
+qsizetype TextLines::walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const
+{
+    // Every so many lines on the way becomes an anchor too, so that the lines above position
+    // (scrolling up from the end, say) start from near them.
+    constexpr qsizetype every = 64;
+    std::vector<qsizetype> found;
+    for (qsizetype n = 1;; ++n) {
+        const qsizetype next = wrapEnd(start, end);
+        if (position < next || next >= end) {
+            break;
+        }
+        start = next;
+        if (n % every == 0) {
+            found.push_back(start);
+        }
+    }
+    if (!found.empty()) {
+        const auto from = std::lower_bound(m_anchors.begin(), m_anchors.end(), found.front());
+        const auto to = std::upper_bound(from, m_anchors.end(), found.back());
+        std::vector<qsizetype> merged;
+        merged.reserve(size_t(to - from) + found.size());
+        std::set_union(from, to, found.begin(), found.end(), std::back_inserter(merged));
+        const qsizetype at = from - m_anchors.begin();
+        m_anchors.erase(from, to);
+        m_anchors.insert(m_anchors.begin() + at, merged.begin(), merged.end());
+    }
+    return start;
+}
+
 qsizetype TextLines::lineStartOf(qsizetype position) const
 {
-    const qsizetype paragraph = m_buffer.paragraphOf(position);
-    const qsizetype first = m_buffer.paragraphStart(paragraph);
-    const qsizetype end = m_buffer.paragraphEnd(paragraph);
-    position = std::min(position, end);
-    qsizetype start = first;
-    if (end - first >= longParagraph) {
-        const Wrap& wrap = extendWrap(first, end, position, -1);
-        start = first +
+    qsizetype start = -1;
+    qsizetype first = -1;
+    if (position > farAhead) {
+        // A long paragraph's wraps may reach past position (it then lies between two of its
+        // line starts), or end near before it with no line break between: no paragraph start
+        // needs looking for. Else a line start is found near.
+        for (const auto& [paragraph, wrap] : m_wraps) {
+            if (paragraph < position &&
+                (position < wrap.last ||
+                 (position - wrap.last <= farAhead &&
+                  LineBreaks::nextBreak(text(), wrap.last, position) == position))) {
+                first = paragraph;
+                break;
+            }
+        }
+        if (first < 0) {
+            start = syncedStart(position);
+        }
+    }
+    qsizetype end;
+    if (start >= 0) {
+        end = nearEnd(std::max(start, position - 1));
+        position = std::min(position, end);
+        return walkFromAnchor(start, end, position);
+    } else {
+        if (first < 0) {
+            first = m_buffer.paragraphStart(m_buffer.paragraphOf(position));
+        }
+        // From the character before: a position inside a CR LF belongs to the end before it.
+        end = nearEnd(std::max(first, position - 1));
+        position = std::min(position, end);
+        start = first;
+        if (end - first >= longParagraph) {
+            const Wrap& wrap = extendWrap(first, end, position, -1);
+            start =
+                first +
                 *(std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
                                    quint32(std::min<qsizetype>(
                                        position - first, std::numeric_limits<quint32>::max()))) -
                   1);
+        }
     }
     for (;;) {
         const qsizetype next = wrapEnd(start, end);
@@ -299,25 +442,31 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
 
 qsizetype TextLines::lineEnd(qsizetype lineStart) const
 {
-    return wrapEnd(lineStart, m_buffer.paragraphEnd(m_buffer.paragraphOf(lineStart)));
+    return wrapEnd(lineStart, nearEnd(lineStart));
 }
 
 qsizetype TextLines::nextLine(qsizetype lineStart) const
 {
-    const qsizetype paragraph = m_buffer.paragraphOf(lineStart);
-    const qsizetype end = m_buffer.paragraphEnd(paragraph);
+    const qsizetype end = nearEnd(lineStart);
     const qsizetype next = wrapEnd(lineStart, end);
     if (next < end) {
         return next;
     }
-    return m_buffer.hasParagraph(paragraph + 1) ? m_buffer.paragraphStart(paragraph + 1) : -1;
+    // The paragraph's end: the next line starts after its line break.
+    if (end >= size()) {
+        return -1;
+    }
+    return end + (text()[end] == u'\r' && end + 1 < size() && text()[end + 1] == u'\n' ? 2 : 1);
+}
+
+bool TextLines::endsParagraph(qsizetype lineEnd) const
+{
+    return lineEnd >= size() || LineBreaks::isBreak(text()[lineEnd]);
 }
 
 qsizetype TextLines::previousLine(qsizetype lineStart) const
 {
-    const qsizetype paragraph = m_buffer.paragraphOf(lineStart);
-    if (lineStart > m_buffer.paragraphStart(paragraph)) {
-        return lineStartOf(lineStart - 1);
-    }
-    return paragraph > 0 ? lineStartOf(m_buffer.paragraphEnd(paragraph - 1)) : -1;
+    // Inside a paragraph the line holding the character before; at a paragraph's start the
+    // previous paragraph's last line (a position inside a CR LF belongs to the end before it).
+    return lineStart > 0 ? lineStartOf(lineStart - 1) : -1;
 }

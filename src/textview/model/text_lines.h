@@ -49,6 +49,8 @@ public:
     // The next or previous line's start, or -1 past the first or last line.
     qsizetype nextLine(qsizetype lineStart) const;
     qsizetype previousLine(qsizetype lineStart) const;
+    // Whether a line that ends at lineEnd is its paragraph's last (it is not wrapped).
+    bool endsParagraph(qsizetype lineEnd) const;
 
     // The advance of one code unit (a surrogate pair's advance is on its high half).
     qreal advance(qsizetype position) const;
@@ -78,9 +80,25 @@ private:
     // more (all the way when negative).
     Wrap& extendWrap(qsizetype first, qsizetype end, qsizetype position, qsizetype budget) const;
     qsizetype wrapEnd(qsizetype start, qsizetype end) const;
+    // The end of the paragraph that `from` stands in when it is near, else a point two lines'
+    // bound on: no line from `from` or before it reaches that far, so the lines come out the
+    // same, and nothing reads the rest of a long paragraph (the first paint of a text reads
+    // only the lines it draws).
+    qsizetype nearEnd(qsizetype from) const;
     // Where a line that reached maxLineLength at cap breaks.
     qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
     void forgetWrapsFrom(qsizetype position);
+
+    // A line start at or before position, for a position far into a long paragraph (no line
+    // break within farAhead before it) whose wraps from its start are not known that far: one
+    // found before, or one found now by syncing. -1 when there is none to be had.
+    qsizetype syncedStart(qsizetype position) const;
+    // A true line start in [from, position], found without wrapping the paragraph from its
+    // start; -1 when the ways of wrapping from every place do not meet in time (see the .cpp).
+    qsizetype sync(qsizetype from, qsizetype position) const;
+    // The line start of position, wrapping from the anchor `start`; lines on the way are kept.
+    qsizetype walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const;
+    void forgetAnchorsFrom(qsizetype position);
 
     const TextBuffer& m_buffer;
     qreal m_width = 1e9;
@@ -88,4 +106,5 @@ private:
     // Both are filled as questions reach, so they change under const.
     mutable CharacterAdvances m_advances;
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
+    mutable std::vector<qsizetype> m_anchors;            // line starts found by syncing, in order
 };

@@ -1,0 +1,129 @@
+#include <main_window/request/exchange_status.h>
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using RequestPath::PressOutcome;
+
+Q_DECLARE_METATYPE(PressOutcome)
+
+namespace {
+
+PressOutcome answered(int status, const char* line, qint64 bytes, bool shown = true)
+{
+    PressOutcome outcome;
+    outcome.exchanged = true;
+    outcome.status = status;
+    outcome.statusLine = line;
+    outcome.bodyBytes = bytes;
+    outcome.responseShown = shown;
+    return outcome;
+}
+
+PressOutcome failed(Failure failure, int status = 0)
+{
+    PressOutcome outcome =
+        answered(status, status == 0 ? "" : "HTTP/1.1 500 Internal Server Error", 0, false);
+    outcome.failure = std::move(failure);
+    return outcome;
+}
+
+const QString fault = u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                      "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>"
+                      "<faultstring>Division by zero &amp; more</faultstring><detail><x/></detail>"
+                      "</soap:Fault></soap:Body></soap:Envelope>"_s;
+
+} // namespace
+
+class ExchangeStatusTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outcomeText_data();
+    void outcomeText();
+    void soapFault_data();
+    void soapFault();
+};
+
+void ExchangeStatusTest::outcomeText_data()
+{
+    QTest::addColumn<PressOutcome>("outcome");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("expected");
+    const QString earlier = ExchangeStatus::earlierAnswer;
+    QTest::newRow("an answer") << answered(200, "HTTP/1.1 200 OK", 1234567) << 35 << QString()
+                               << u"200 OK · 1.2 MB · 35 ms"_s;
+    QTest::newRow("small, slow") << answered(200, "HTTP/1.1 200 OK", 999) << 2345 << QString()
+                                 << u"200 OK · 999 B · 2.3 s"_s;
+    QTest::newRow("kilobytes, no reason phrase")
+        << answered(204, "HTTP/1.1 204", 3456) << 5 << QString() << u"204 · 3.5 KB · 5 ms"_s;
+    QTest::newRow("a SOAP fault")
+        << answered(500, "HTTP/1.1 500 Internal Server Error", 312) << 35 << fault
+        << u"500 Internal Server Error · 312 B · 35 ms · soap:Server: Division by zero & more"_s;
+    QTest::newRow("a fault string cut at 200")
+        << answered(500, "HTTP/1.1 500 Internal Server Error", 312) << 35
+        << u"<Fault><faultcode>c</faultcode><faultstring>"_s + QString(300, u'x') +
+               u"</faultstring></Fault>"_s
+        << u"500 Internal Server Error · 312 B · 35 ms · c: "_s + QString(200, u'x');
+    QTest::newRow("no response") << failed({7, u"Couldn't connect to server"_s}) << 3 << QString()
+                                 << u"No response · Couldn't connect to server"_s + earlier;
+    QTest::newRow("cancelled") << failed({FailureCode::Cancelled, u"Cancelled"_s}) << 3249
+                               << QString() << u"Cancelled after 3.2 s"_s + earlier;
+    QTest::newRow("refused before sending")
+        << failed({FailureCode::ControlCharacter, u"control character"_s, true}) << 1 << QString()
+        << u"Not sent"_s + earlier;
+    QTest::newRow("ended before the exchange (structure check)")
+        << PressOutcome{} << 1 << QString() << u"Not sent"_s + earlier;
+    QTest::newRow("an error status with an empty body")
+        << failed({500, u"Internal Server Error (the response was empty)"_s}, 500) << 35
+        << QString() << u"500 Internal Server Error · 0 B · 35 ms"_s + earlier;
+    QTest::newRow("too large, after the head")
+        << failed({FailureCode::ResponseTooLarge, u"The response is larger than 256 MiB"_s}, 500)
+        << 35 << QString()
+        << u"500 Internal Server Error · 0 B · 35 ms · The response is larger than 256 MiB"_s +
+               earlier;
+}
+
+void ExchangeStatusTest::outcomeText()
+{
+    QFETCH(PressOutcome, outcome);
+    QFETCH(int, ms);
+    QFETCH(QString, response);
+    QFETCH(QString, expected);
+    QCOMPARE(ExchangeStatus::outcomeText(outcome, std::chrono::milliseconds(ms),
+                                         outcome.responseShown ? ExchangeStatus::soapFault(response)
+                                                               : std::nullopt),
+             expected);
+}
+
+void ExchangeStatusTest::soapFault_data()
+{
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<bool>("isFault");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("string");
+    QTest::newRow("fault") << fault << true << u"soap:Server"_s << u"Division by zero & more"_s;
+    QTest::newRow("answer") << u"<soap:Envelope><soap:Body><R>1</R></soap:Body></soap:Envelope>"_s
+                            << false << QString() << QString();
+    QTest::newRow("not XML") << u"<html>500 <b>oops"_s << false << QString() << QString();
+    QTest::newRow("a fault past the first 64 Ki units")
+        << u"<a>"_s + QString(70000, u' ') + fault + u"</a>"_s << false << QString() << QString();
+}
+
+void ExchangeStatusTest::soapFault()
+{
+    QFETCH(QString, response);
+    QFETCH(bool, isFault);
+    QFETCH(QString, code);
+    QFETCH(QString, string);
+    const std::optional<ExchangeStatus::SoapFault> found = ExchangeStatus::soapFault(response);
+    QCOMPARE(found.has_value(), isFault);
+    if (found) {
+        QCOMPARE(found->code, code);
+        QCOMPARE(found->string, string);
+    }
+}
+
+QTEST_GUILESS_MAIN(ExchangeStatusTest)
+#include "test_exchange_status.moc"
