@@ -66,26 +66,40 @@ QString textOf(const QStringList& args)
     return SampleTexts::text(args.value(3).toLongLong(), Shape(args.value(4).toInt()));
 }
 
-// The worst of a few repaints at the start of the text and as many at its end.
+// The worst of a few repaints at the start of the text and as many at its end, the coloured box
+// and the plain one in turn in one process (sharing the text), so that the machine's load
+// weighs on both alike.
 int repaintChild(const QStringList& args)
 {
     limitMemory();
-    FastTextView* view = makeView(args.value(1) == u"ours");
-    view->setText(textOf(args));
-    settle(view);
-    double worst = 0;
+    FastTextView* coloured = makeView(true);
+    FastTextView* plain = makeView(false);
+    const QString text = textOf(args);
+    coloured->setText(text);
+    plain->setText(text);
+    settle(coloured);
+    settle(plain);
+    double worst[2] = {0, 0};
     QElapsedTimer timer;
     for (const bool atEnd : {false, true}) {
         if (atEnd) {
-            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-            settle(view);
+            for (FastTextView* view : {coloured, plain}) {
+                QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+                settle(view);
+            }
         }
-        for (int i = 0; i < repaints; ++i) {
+        // A repaint of each first, unmeasured; then in turn, each first every other round.
+        for (FastTextView* view : {coloured, plain}) {
             timer.start();
-            worst = std::max(worst, paintNow(view, timer));
+            paintNow(view, timer);
+        }
+        for (int i = 0; i < 2 * repaints; ++i) {
+            const int side = (i + i / 2) % 2;
+            timer.start();
+            worst[side] = std::max(worst[side], paintNow(side == 0 ? coloured : plain, timer));
         }
     }
-    std::printf("%f\n", worst);
+    std::printf("%f %f\n", worst[0], worst[1]);
     return 0;
 }
 
@@ -182,13 +196,11 @@ void registerRepaints(int cap)
     for (const Text& text : texts) {
         const std::string figure =
             "box coloured: each repaint at the start and the end (worst of " +
-            std::to_string(2 * repaints) + "), " + text.name + " (baseline: the box plain)";
+            std::to_string(2 * repaints) + "), " + text.name +
+            " (baseline: the box plain, repainted in turn with it)";
         TableReporter::describe(figure, "<= 50 ms, <= 1.2 x baseline (ratio >= 0.83)");
-        for (const bool ours : {true, false}) {
-            registerChildRow(
-                figure + (ours ? "/ours" : "/baseline"),
-                QStringList{u"colour-repaint"_s, ours ? u"ours"_s : u"plain"_s} + text.args, cap);
-        }
+        registerChildRow(figure + "/ours", QStringList{u"colour-repaint"_s, u"both"_s} + text.args,
+                         cap, {figure + "|baseline|ms"});
     }
 }
 

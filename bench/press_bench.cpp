@@ -180,7 +180,7 @@ void registerPress(double mb, int repetitions)
             }
         },
         repetitions);
-    if (mb > 1 && mb < 50) {
+    if (mb > 1 && mb <= 50) {
         // Decoding, extraction and painting have no counterpart in a bare fetch: no ratio.
         const std::string after =
             "press: warm, last byte sent to both boxes shown, " + size + " response (no baseline)";

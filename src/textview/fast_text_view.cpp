@@ -289,6 +289,11 @@ void FastTextView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
+    if (m_oneLine) {
+        // A row scrolled sideways stays out of the margins, as in Qt's line edit.
+        painter.setClipRect(QRectF(margin, 0, std::max<qreal>(viewport()->width() - 2 * margin, 1),
+                                   viewport()->height()));
+    }
 
     qreal y = margin;
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();

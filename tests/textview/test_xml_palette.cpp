@@ -1,9 +1,12 @@
+#include <textview/fast_text_view.h>
 #include <textview/xml_palette.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTest>
 
 #include <set>
+
+using namespace Qt::StringLiterals;
 
 class XmlPaletteTest : public QObject {
     Q_OBJECT
@@ -11,6 +14,7 @@ class XmlPaletteTest : public QObject {
 private Q_SLOTS:
     void colours_standOutFromTheBase_data();
     void colours_standOutFromTheBase();
+    void view_drawsTheColoursOnceScanned();
 };
 
 void XmlPaletteTest::colours_standOutFromTheBase_data()
@@ -46,6 +50,56 @@ void XmlPaletteTest::colours_standOutFromTheBase()
     }
     // Each style its own colour, comments and text included.
     QCOMPARE(distinct.size(), colours.size());
+}
+
+namespace {
+
+// Pixels of the box's picture near the colour (each channel within 60).
+int pixelsNear(FastTextView& view, const QColor& colour)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) < 60 &&
+                             std::abs(pixel.green() - colour.green()) < 60 &&
+                             std::abs(pixel.blue() - colour.blue()) < 60
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The view draws element names in their colour once the scan has reached them, and the
+// highlighted matches on their background; the text it holds stays as set.
+void XmlPaletteTest::view_drawsTheColoursOnceScanned()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    FastTextView view;
+    view.setPalette(palette);
+    view.resize(400, 100);
+    const QString text = u"<Envelope><Envelope><Envelope>"_s;
+    view.setText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QColor element = XmlPalette::colours(palette)[size_t(XmlLexer::Style::ElementName)];
+    QCOMPARE(pixelsNear(view, element), 0);
+    view.setXmlColouring(true);
+    QTRY_VERIFY(view.colouring().isComplete());
+    QVERIFY(pixelsNear(view, element) > 20);
+    QCOMPARE(view.text(), text);
+    view.setHighlightedMatches(TextSearch(u"envelope", Qt::CaseInsensitive));
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor background = QColor::fromRgbF(0.65f + 0.35f * float(highlight.redF()),
+                                               0.65f + 0.35f * float(highlight.greenF()),
+                                               0.65f + 0.35f * float(highlight.blueF()));
+    QVERIFY(pixelsNear(view, background) > 100);
 }
 
 QTEST_MAIN(XmlPaletteTest)
