@@ -20,13 +20,13 @@ constexpr qsizetype graphemeReach = 64;
 
 // A position this far into a paragraph, with the wraps from its start not known that far, starts
 // from a line start found by syncing rather than wrapping all that comes before it. Syncs start
-// this far before the position, first; then further, up to the largest (see sync: ways of
-// wrapping that break anywhere may take a few million units to meet).
-constexpr std::array<qsizetype, 3> syncWindows{qsizetype(1) << 16, qsizetype(1) << 20,
-                                               qsizetype(1) << 22};
+// this far before the position, first; then further. Ways of wrapping that break anywhere may
+// take millions of units to meet: those are left to wrapping from the start, and a sync that
+// fails costs a few milliseconds at most.
+constexpr std::array<qsizetype, 2> syncWindows{qsizetype(1) << 16, qsizetype(1) << 20};
 constexpr qsizetype farAhead = syncWindows.back() + 2 * TextLines::maxLineLength;
 // How many code units one sync may wrap before it gives up.
-constexpr qsizetype syncBudget = qsizetype(1) << 24;
+constexpr qsizetype syncBudget = qsizetype(1) << 21;
 
 // Less than this (in 1/256 pixel) is a thin character.
 constexpr qint32 thinAdvance = 64;
