@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 void FastTextView::setXmlColouring(bool on)
 {
@@ -146,11 +148,47 @@ bool FastTextView::drawDecorated(QPainter& painter, const QTextLayout& layout, q
         spans.push_back({lineStart, drawn - lineStart, XmlLexer::Style::Text});
     }
     const QPen plain = painter.pen();
-    for (const XmlLexer::Span& span : spans) {
-        painter.setPen(
-            span.style == XmlLexer::Style::Text ? plain : QPen(m_styleColours[size_t(span.style)]));
-        for (const QGlyphRun& run : line.glyphRuns(int(span.start - lineStart), int(span.length))) {
-            painter.drawGlyphRun(at, run);
+    const auto penOf = [&](XmlLexer::Style style) {
+        return style == XmlLexer::Style::Text ? plain : QPen(m_styleColours[size_t(style)]);
+    };
+    // A line of one font, left to right, with a glyph for each unit (no ligature, mark or pair)
+    // is cut into colours from its one run; any other asks the layout for each colour's glyphs.
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    const QStringView shown = QStringView(text()).sliced(lineStart, drawn - lineStart);
+    const bool oneToOne =
+        runs.size() == 1 && runs.front().glyphIndexes().size() == shown.size() &&
+        std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() < 0x0300; });
+    if (oneToOne) {
+        // The glyphs of each colour gathered, so that a colour is one call however often it
+        // comes back along the line.
+        const QGlyphRun& whole = runs.front();
+        const QList<quint32> indexes = whole.glyphIndexes();
+        const QList<QPointF> positions = whole.positions();
+        std::array<QVarLengthArray<quint32, 256>, XmlLexer::styleCount> styleIndexes;
+        std::array<QVarLengthArray<QPointF, 256>, XmlLexer::styleCount> stylePositions;
+        for (const XmlLexer::Span& span : spans) {
+            const auto style = size_t(span.style);
+            const qsizetype first = span.start - lineStart;
+            styleIndexes[style].append(indexes.constData() + first, span.length);
+            stylePositions[style].append(positions.constData() + first, span.length);
+        }
+        for (size_t style = 0; style < styleIndexes.size(); ++style) {
+            if (styleIndexes[style].isEmpty()) {
+                continue;
+            }
+            QGlyphRun part = whole;
+            part.setRawData(styleIndexes[style].constData(), stylePositions[style].constData(),
+                            int(styleIndexes[style].size()));
+            painter.setPen(penOf(XmlLexer::Style(style)));
+            painter.drawGlyphRun(at, part);
+        }
+    } else {
+        for (const XmlLexer::Span& span : spans) {
+            painter.setPen(penOf(span.style));
+            for (const QGlyphRun& run :
+                 line.glyphRuns(int(span.start - lineStart), int(span.length))) {
+                painter.drawGlyphRun(at, run);
+            }
         }
     }
     painter.setPen(plain);
