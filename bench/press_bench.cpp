@@ -148,7 +148,7 @@ void registerPress(double mb, int repetitions)
     const std::string size = mb < 1 ? std::string("1 KB") : sizeName(mb);
     const std::string warm =
         "press: warm, whole, " + size + " response (baseline: libcurl's fetch of the same bytes)";
-    TableReporter::describe(warm, mb >= 50 ? "<= 2 x baseline (ratio >= 0.5)" : "");
+    TableReporter::describe(warm, mb >= 50 ? "<= 1.5 x baseline (ratio >= 0.67)" : "");
     const auto service = std::make_shared<Service>(SampleTexts::soapResponse(characters).toUtf8());
     // The window presses once before the measured press: libcurl and the first use of the
     // boxes are the first press's figure.
