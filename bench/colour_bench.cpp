@@ -10,10 +10,10 @@
 
 #include <textview/fast_text_view.h>
 #include <textview/find_bar.h>
+#include <textview/line_view.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -138,7 +138,7 @@ int findChild(const QStringList& args)
     FindBar::attach(view);
     QTest::qWait(1000); // a user reads the text before looking for something in it
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    QLineEdit* box = FindBar::of(view)->findBox();
+    LineView* box = FindBar::of(view)->findBox();
     QElapsedTimer timer;
     double worst = 0;
     for (const QChar c : u"zebra"_s) {

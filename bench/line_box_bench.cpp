@@ -8,7 +8,7 @@
 #include "sample_texts.h"
 #include "table_reporter.h"
 
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>

@@ -1,6 +1,7 @@
 #include "find_bar.h"
 
 #include "fast_text_view.h"
+#include "line_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +60,7 @@ FindBar* FindBar::of(const FastTextView* view)
 }
 
 FindBar::FindBar(FastTextView* view)
-    : QFrame(view), m_view(view), m_box(new QLineEdit(this)), m_count(new QLabel(this)),
+    : QFrame(view), m_view(view), m_box(new LineView(this)), m_count(new QLabel(this)),
       m_case(new QCheckBox(u"Match &case"_s, this))
 {
     view->setProperty(barProperty, QVariant::fromValue(QPointer<FindBar>(this)));
@@ -76,7 +76,7 @@ FindBar::FindBar(FastTextView* view)
     row->addWidget(m_count);
     row->addWidget(m_case);
     hide();
-    connect(m_box, &QLineEdit::textChanged, this, &FindBar::searchAsTyped);
+    connect(m_box, &LineView::textChanged, this, &FindBar::searchAsTyped);
     connect(m_case, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
     connect(view, &FastTextView::textChanged, this, &FindBar::textEdited);
 }

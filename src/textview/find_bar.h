@@ -6,9 +6,9 @@
 #include <QFrame>
 
 class FastTextView;
+class LineView;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 
 // Finding in a text view. Ctrl+F opens the bar over the bottom edge of the box (nothing moves):
 // a one-line box "Find", the count of matches and "Match case" (Alt+C). Typing searches from
@@ -33,7 +33,7 @@ public:
     // The next or previous match of the latest search, round past the ends.
     void findNext(bool backwards);
 
-    QLineEdit* findBox() const { return m_box; }
+    LineView* findBox() const { return m_box; }
     QLabel* countLabel() const { return m_count; }
     QCheckBox* matchCase() const { return m_case; }
 
@@ -54,7 +54,7 @@ private:
     void place();
 
     FastTextView* m_view;
-    QLineEdit* m_box;
+    LineView* m_box;
     QLabel* m_count;
     QCheckBox* m_case;
     TextSearch m_search;

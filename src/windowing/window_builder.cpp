@@ -1,10 +1,11 @@
 #include "window_builder.h"
 
 #include "caption_size.h"
-#include "line_view.h"
 #include "picture_button.h"
 #include "picture_files_icon.h"
 #include "text_area.h"
+
+#include <textview/line_view.h>
 
 #include <QCheckBox>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "frm_read_wsdl.h"
 
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 
 #include <main_window/frm_main.h>
 #include <resources/pictures.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/picture_button.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
@@ -492,6 +492,7 @@ void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce_data()
         QTest::newRow(box) << QString::fromLatin1(box);
     }
     QTest::newRow("txtAddress of Read WSDL") << u"txtAddress"_s;
+    QTest::newRow("Find of XML Request's find bar") << u"Find of txtXmlSoap"_s;
 }
 
 // A screen reader asks for the word or sentence at the caret after End: with Qt's defaults that
@@ -501,7 +502,15 @@ void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce()
     QFETCH(QString, box);
     QWidget* boxWidget = control<QWidget>(box);
     QPointer<QWidget> otherWindow;
-    if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
+    if (box.startsWith(u"Find of "_s)) { // the box of a text box's find bar
+        QWidget* textBox = control<QWidget>(box.mid(8));
+        textBox->setFocus();
+        QTest::keyClick(textBox, Qt::Key_F, Qt::ControlModifier);
+        boxWidget = QApplication::focusWidget();
+        QVERIFY(boxWidget != textBox && textBox->isAncestorOf(boxWidget));
+        QCOMPARE(QAccessible::queryAccessibleInterface(boxWidget)->text(QAccessible::Name),
+                 u"Find"_s);
+    } else if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
         QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* found = top->findChild<QWidget*>(box); found && top->isVisible()) {

@@ -6,7 +6,7 @@
 
 #include <main_window/frm_main.h>
 #include <main_window/request/request_path.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QAccessible>

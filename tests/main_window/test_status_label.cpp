@@ -5,7 +5,7 @@
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/text_area.h>
 #include <windowing/twips.h>
 

@@ -1,11 +1,11 @@
 #include <textview/fast_text_view.h>
 #include <textview/find_bar.h>
+#include <textview/line_view.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,6 +168,9 @@ void FindBarTest::bar_isOverTheBoxAndNamedForAssistiveTechnology()
     const QRect bar = w.bar()->geometry();
     QCOMPARE(bar.bottom(), w.first->height() - 1);
     QCOMPARE(bar.width(), w.first->width());
+    // One row of controls high, the Find box one line high.
+    QVERIFY2(bar.height() < 3 * w.first->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(bar.height())));
     QTest::keyClicks(w.bar()->findBox(), u"alpha"_s);
     QCOMPARE(accessibleName(w.bar()->findBox()), u"Find"_s);
     QCOMPARE(accessibleName(w.bar()->matchCase()), u"Match case"_s);

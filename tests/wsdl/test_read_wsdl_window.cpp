@@ -1,7 +1,7 @@
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 
 #include <main_window/frm_main.h>
 #include <soap/exchange.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include <main_window/frm_main.h>
-#include <windowing/line_view.h>
+#include <textview/line_view.h>
 #include <windowing/text_area.h>
 
 #include <QApplication>

@@ -13,6 +13,10 @@ class LineView : public FastTextView {
 public:
     explicit LineView(QWidget* parent = nullptr);
 
+    // One line high, as wide as Qt's line edit would be, for a layout.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     // Return or Enter, with any modifiers, as QLineEdit::returnPressed.
     void returnPressed();
