@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -170,8 +169,7 @@ void frmMain::showHeld()
     // The exchange takes a moment: every control now says it takes no input, to the eye and to
     // assistive technology.
     for (QWidget* control : m_focusPolicies.keys()) {
-        if (qobject_cast<QLineEdit*>(control) != nullptr ||
-            qobject_cast<FastTextView*>(control) != nullptr) {
+        if (qobject_cast<FastTextView*>(control) != nullptr) {
             // The boxes keep their texts' look: what they show is still to be read.
             QPalette palette = control->palette();
             for (const QPalette::ColorRole role :

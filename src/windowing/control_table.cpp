@@ -24,11 +24,6 @@ ControlRow label(QString name, Twips::Rect place, QString text, int focusOrder, 
     return made;
 }
 
-ControlRow lineBox(QString name, Twips::Rect place, QString text, int focusOrder)
-{
-    return row(std::move(name), ControlKind::LineBox, place, std::move(text), focusOrder);
-}
-
 ControlRow lineView(QString name, Twips::Rect place, QString text, int focusOrder)
 {
     return row(std::move(name), ControlKind::LineView, place, std::move(text), focusOrder);

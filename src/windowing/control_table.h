@@ -8,8 +8,7 @@
 
 enum class ControlKind {
     Label,
-    LineBox,  // one-line text box
-    LineView, // one-line text box for texts of any size
+    LineView, // one-line text box, for texts of any size
     TextArea, // several-line text box
     CheckBox,
     PushButton,    // with a caption
@@ -44,7 +43,6 @@ struct ControlRow {
 namespace Control {
 
 ControlRow label(QString name, Twips::Rect place, QString text, int focusOrder, QString buddy = {});
-ControlRow lineBox(QString name, Twips::Rect place, QString text, int focusOrder);
 ControlRow lineView(QString name, Twips::Rect place, QString text, int focusOrder);
 ControlRow textArea(QString name, Twips::Rect place, QString text, int focusOrder);
 ControlRow checkBox(QString name, Twips::Rect place, QString caption, bool checked, int focusOrder);

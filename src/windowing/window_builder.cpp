@@ -10,14 +10,12 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -38,14 +36,6 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         return label;
-    }
-    case ControlKind::LineBox: {
-        auto* box = new QLineEdit(parent);
-        // Qt's default cuts a text silently at 32,767 characters.
-        box->setMaxLength(std::numeric_limits<int>::max());
-        box->setText(control.content);
-        box->setCursorPosition(0);
-        return box;
     }
     case ControlKind::LineView: {
         auto* box = new LineView(parent);

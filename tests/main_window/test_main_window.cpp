@@ -14,7 +14,6 @@
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -33,9 +32,6 @@ QString contentOf(QWidget* control)
 {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         return label->text();
-    }
-    if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        return box->text();
     }
     if (auto* box = qobject_cast<LineView*>(control)) {
         return box->text();

@@ -13,7 +13,6 @@
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
