@@ -186,19 +186,32 @@ QString FastTextViewAccessible::attributes(int offset, int* startOffset, int* en
     return QString();
 }
 
+bool FastTextViewAccessible::takesInput() const
+{
+    // A window that holds its boxes (during an exchange) takes their focus first and disables
+    // them a moment later: an assistive technology's edit must not reach them meanwhile either.
+    return view()->isEnabled() && view()->focusPolicy() != Qt::NoFocus;
+}
+
 void FastTextViewAccessible::deleteText(int startOffset, int endOffset)
 {
-    view()->replaceRange(startOffset, endOffset, QString());
+    if (takesInput()) {
+        view()->replaceRange(startOffset, endOffset, QString());
+    }
 }
 
 void FastTextViewAccessible::insertText(int offset, const QString& text)
 {
-    view()->replaceRange(offset, offset, text);
+    if (takesInput()) {
+        view()->replaceRange(offset, offset, text);
+    }
 }
 
 void FastTextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    view()->replaceRange(startOffset, endOffset, text);
+    if (takesInput()) {
+        view()->replaceRange(startOffset, endOffset, text);
+    }
 }
 
 qsizetype FastTextViewAccessible::position(int offset) const

@@ -55,6 +55,8 @@ public:
 
 private:
     FastTextView* view() const;
+    // Whether an edit through the editable-text interface may change the text now.
+    bool takesInput() const;
     // Offsets as assistive technology passes them: -2 the caret, -1 the text's end.
     qsizetype position(int offset) const;
 };

@@ -300,6 +300,15 @@ void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo()
         QAccessible::queryAccessibleInterface(control<QCheckBox>(u"chkString"_s))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::toggleAction());
+        // An assistive technology's edits of a box.
+        for (const QString& box : {u"txtUrl"_s, u"txtXmlSoap"_s}) {
+            QAccessibleEditableTextInterface* editable =
+                QAccessible::queryAccessibleInterface(control<QWidget>(box))
+                    ->editableTextInterface();
+            editable->insertText(0, u"typed"_s);
+            editable->replaceText(0, 1, u"typed"_s);
+            editable->deleteText(0, 1);
+        }
     };
     tryInput();
     bool timerRan = false;
