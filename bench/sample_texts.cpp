@@ -17,12 +17,40 @@ QString shapeName(Shape shape)
         return u"lines, no blank"_s;
     case Shape::OneLineRealBase64:
         return u"one line, real base64"_s;
+    case Shape::OneLineVariedWords:
+        return u"one line, varied words"_s;
     }
     return {};
 }
 
 QString text(qsizetype characters, Shape shape)
 {
+    if (shape == Shape::OneLineVariedWords) {
+        // Words from a fixed seed: the text repeats no piece, so its lines fall as in prose.
+        static const QStringList words =
+            u"the of and to in is that for it as with was on be at by "
+            "this had not are but from or have an they which one you "
+            "were all her she there would their we him been has when "
+            "who will more no if out so said what up its about into "
+            "than them can only other new some could time these two "
+            "may then do first any my now such like our over man me "
+            "even most made after also did many before must through "
+            "years where much your way well down should because each "
+            "just those people how too little state good very make "
+            "world still own see men work long get here between both"_s.split(u' ');
+        QString result;
+        result.reserve(characters + 32);
+        quint32 state = 2463534242U;
+        while (result.size() < characters) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            result += words[qsizetype(state % quint32(words.size()))];
+            result += u' ';
+        }
+        result.truncate(characters);
+        return result;
+    }
     if (shape == Shape::OneLineRealBase64) {
         // Random bytes from a fixed seed, so every run shows the same text.
         QByteArray bytes((characters / 4 + 1) * 3, Qt::Uninitialized);

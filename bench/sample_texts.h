@@ -11,7 +11,14 @@ namespace SampleTexts {
 // OneLineBase64 and LinesBase64 hold letters and digits only, the worst case for a box that
 // breaks lines at "+" and "/" as well as at blanks; OneLineRealBase64 is real base64 of random
 // bytes.
-enum class Shape { OneLineWords, OneLineBase64, LinesWords, LinesBase64, OneLineRealBase64 };
+enum class Shape {
+    OneLineWords,
+    OneLineBase64,
+    LinesWords,
+    LinesBase64,
+    OneLineRealBase64,
+    OneLineVariedWords // words of prose in no repeating order, as a real text has them
+};
 
 QString shapeName(Shape shape);
 // About `characters` characters of the given shape; lines end in CR LF.

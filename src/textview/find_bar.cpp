@@ -147,7 +147,10 @@ void FindBar::restartCount()
 {
     m_counter.restart(m_view->text().size());
     m_counting.start(0, this);
-    countSome(); // a small text is counted at once
+    // A small text is counted at once; a large one after the match has been shown.
+    if (m_view->text().size() <= MatchCount::markSpacing) {
+        countSome();
+    }
 }
 
 void FindBar::countSome()

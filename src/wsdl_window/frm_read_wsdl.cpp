@@ -1,7 +1,8 @@
 #include "frm_read_wsdl.h"
 
+#include <windowing/line_view.h>
+
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +25,7 @@ QString frmReadWsdl::addressFor(const QString& urlWs, const QString& instruction
 frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher> http,
                          QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
-      m_address(qobject_cast<QLineEdit*>(m_controls.value(u"txtAddress"_s))),
+      m_address(qobject_cast<LineView*>(m_controls.value(u"txtAddress"_s))),
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
       m_sample(qobject_cast<QPlainTextEdit*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
@@ -42,7 +43,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
         return qobject_cast<QPushButton*>(m_controls.value(name));
     };
     connect(button(u"cmdRead"_s), &QPushButton::clicked, this, &frmReadWsdl::read);
-    connect(m_address, &QLineEdit::returnPressed, this, &frmReadWsdl::read);
+    connect(m_address, &LineView::returnPressed, this, &frmReadWsdl::read);
     connect(m_use, &QPushButton::clicked, this, &frmReadWsdl::use);
     connect(button(u"cmdClose"_s), &QPushButton::clicked, this, &QWidget::close);
     connect(m_operations, &QListWidget::currentRowChanged, this, &frmReadWsdl::selectionChanged);

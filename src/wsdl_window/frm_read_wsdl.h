@@ -11,8 +11,8 @@
 #include <wsdl/document_fetcher.h>
 #include <wsdl/sample_writer.h>
 
+class LineView;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -51,7 +51,7 @@ private:
     void setStatus(const QString& text);
 
     Controls m_controls;
-    QLineEdit* m_address;
+    LineView* m_address;
     QListWidget* m_operations;
     QPlainTextEdit* m_sample;
     QLabel* m_status;

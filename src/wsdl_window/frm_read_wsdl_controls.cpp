@@ -18,7 +18,7 @@ WindowTable makeTable()
         .clientArea = {9600, 8400},
         .controls = {
             label(u"lblAddress"_s, {120, 180, 1575, 375}, u"WSDL address:"_s, 0, u"txtAddress"_s),
-            lineBox(u"txtAddress"_s, {1740, 120, 6300, 375}, {}, 1),
+            lineView(u"txtAddress"_s, {1740, 120, 6300, 375}, {}, 1),
             pushButton(u"cmdRead"_s, {8160, 90, 1320, 435}, u"Read"_s, 2),
             label(u"lblOperations"_s, {120, 660, 3300, 375}, u"Operations"_s, 3, u"lstOperations"_s),
             list(u"lstOperations"_s, {120, 1020, 3300, 6060}, 4),

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -222,7 +221,7 @@ void DemoServiceTest::readWsdl_useOperation()
         }
     }
     QVERIFY2(!reading.isNull(), "Ctrl+O opens no Read WSDL window");
-    auto* address = reading->findChild<QLineEdit*>(u"txtAddress"_s);
+    auto* address = reading->findChild<LineView*>(u"txtAddress"_s);
     QCOMPARE(address->text(), QString()); // URL Ws holds its instruction text
     QTest::keyClicks(address, m_url + u"?wsdl"_s);
     QTest::keyClick(address, Qt::Key_Return);

@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -489,6 +491,7 @@ void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce_data()
                             "txtWsResponse", "txtResult"}) {
         QTest::newRow(box) << QString::fromLatin1(box);
     }
+    QTest::newRow("txtAddress of Read WSDL") << u"txtAddress"_s;
 }
 
 // A screen reader asks for the word or sentence at the caret after End: with Qt's defaults that
@@ -497,6 +500,22 @@ void MainWindowTest::accessibility_piecesAnywhereAnswerAtOnce()
 {
     QFETCH(QString, box);
     QWidget* boxWidget = control<QWidget>(box);
+    QPointer<QWidget> otherWindow;
+    if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = top->findChild<QWidget*>(box); found && top->isVisible()) {
+                otherWindow = top;
+                boxWidget = found;
+            }
+        }
+        QVERIFY(boxWidget != nullptr);
+    }
+    const auto closeOther = qScopeGuard([&otherWindow] {
+        if (!otherWindow.isNull()) {
+            otherWindow->close();
+        }
+    });
     boxWidget->setFocus();
     QTest::keyClicks(boxWidget, u"Two words. And more"_s);
     QTest::keyClick(boxWidget, Qt::Key_End, Qt::ControlModifier);

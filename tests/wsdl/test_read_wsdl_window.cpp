@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,8 +151,8 @@ void ReadWsdlWindowTest::read_listsAndShowsTheSample()
 {
     frmReadWsdl* window = openWindow();
     auto* status = control<QLabel>(window, u"lblStatus"_s);
-    control<QLineEdit>(window, u"txtAddress"_s)->setText(m_wsdl);
-    QTest::keyClick(control<QLineEdit>(window, u"txtAddress"_s), Qt::Key_Return);
+    control<LineView>(window, u"txtAddress"_s)->setText(m_wsdl);
+    QTest::keyClick(control<LineView>(window, u"txtAddress"_s), Qt::Key_Return);
     QCOMPARE(status->text(), u"Reading..."_s);
     QTRY_COMPARE(status->text(), u"1 operations"_s);
     auto* list = control<QListWidget>(window, u"lstOperations"_s);
@@ -181,7 +180,7 @@ void ReadWsdlWindowTest::read_failure_showsTheErrorText()
     write(u"not-xml.wsdl"_s,
           u"<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"><a></definitions>"_s);
     frmReadWsdl* window = openWindow();
-    control<QLineEdit>(window, u"txtAddress"_s)
+    control<LineView>(window, u"txtAddress"_s)
         ->setText(address.isEmpty() ? address : m_dir.filePath(address));
     control<QPushButton>(window, u"cmdRead"_s)->click();
     auto* status = control<QLabel>(window, u"lblStatus"_s);
@@ -194,7 +193,7 @@ void ReadWsdlWindowTest::escape_closesWhenIdle()
 {
     QPointer<frmReadWsdl> window = openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.data()));
-    QTest::keyClick(control<QLineEdit>(window, u"txtAddress"_s), Qt::Key_Escape);
+    QTest::keyClick(control<LineView>(window, u"txtAddress"_s), Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
 }
 
@@ -220,7 +219,7 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
         }
     }
     QVERIFY(!window.isNull());
-    QCOMPARE(control<QLineEdit>(window, u"txtAddress"_s)->text(), m_wsdl);
+    QCOMPARE(control<LineView>(window, u"txtAddress"_s)->text(), m_wsdl);
     control<QPushButton>(window, u"cmdRead"_s)->click();
     QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
     const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
@@ -246,7 +245,7 @@ void ReadWsdlWindowTest::use_byReturnOnAnItem()
     QList<OperationSample> used;
     connect(window, &frmReadWsdl::used, this,
             [&used](const OperationSample& sample) { used.append(sample); });
-    control<QLineEdit>(window, u"txtAddress"_s)->setText(m_wsdl);
+    control<LineView>(window, u"txtAddress"_s)->setText(m_wsdl);
     window->read();
     QTRY_COMPARE(control<QListWidget>(window, u"lstOperations"_s)->count(), 1);
     QTest::keyClick(control<QListWidget>(window, u"lstOperations"_s), Qt::Key_Return);

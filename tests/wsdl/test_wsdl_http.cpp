@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -177,7 +176,7 @@ void WsdlHttpTest::drippingServer_escapeCancels()
     QCOMPARE(status->text(), u"Reading..."_s);
     QTRY_COMPARE(server.requestCount(), 1);
     QTest::qWait(200); // the drip is under way
-    QTest::keyClick(window->findChild<QLineEdit*>(u"txtAddress"_s), Qt::Key_Escape);
+    QTest::keyClick(window->findChild<LineView*>(u"txtAddress"_s), Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), u"Error: 1110 - The reading was cancelled"_s, 2000);
     QVERIFY(window->isVisible()); // the first Escape cancels; the window stays
     window->close();

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -87,7 +86,7 @@ void WsdlSpyneTest::useThenPress()
         }
     }
     QVERIFY(window != nullptr);
-    auto* address = window->findChild<QLineEdit*>(u"txtAddress"_s);
+    auto* address = window->findChild<LineView*>(u"txtAddress"_s);
     QCOMPARE(address->text(), m_url + u"?wsdl"_s);
     QTest::keyClick(address, Qt::Key_Return);
     auto* status = window->findChild<QLabel*>(u"lblStatus"_s);

@@ -8,8 +8,54 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WS_SEARCH_AVX2 1
+#endif
 
 namespace {
+
+#if defined(WS_SEARCH_AVX2)
+// The candidates sixteen at a time: calls candidate(at) for each place in [i, to) where the
+// first and last units fit, while it returns true. Gives where it got to, or the place it stopped
+// at as -2 - place.
+template <typename Candidate>
+__attribute__((target("avx2"))) qsizetype
+filterAvx2(const char16_t* base, qsizetype i, qsizetype to, qsizetype lastOffset,
+           const std::array<char16_t, 4>& first, const std::array<char16_t, 4>& last,
+           Candidate&& candidate)
+{
+    const __m256i f0 = _mm256_set1_epi16(short(first[0]));
+    const __m256i f1 = _mm256_set1_epi16(short(first[1]));
+    const __m256i f2 = _mm256_set1_epi16(short(first[2]));
+    const __m256i f3 = _mm256_set1_epi16(short(first[3]));
+    const __m256i l0 = _mm256_set1_epi16(short(last[0]));
+    const __m256i l1 = _mm256_set1_epi16(short(last[1]));
+    const __m256i l2 = _mm256_set1_epi16(short(last[2]));
+    const __m256i l3 = _mm256_set1_epi16(short(last[3]));
+    for (; to - i >= 16; i += 16) {
+        const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        const __m256i lasts =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + lastOffset));
+        const __m256i anyFirst = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(firsts, f0), _mm256_cmpeq_epi16(firsts, f1)),
+            _mm256_or_si256(_mm256_cmpeq_epi16(firsts, f2), _mm256_cmpeq_epi16(firsts, f3)));
+        const __m256i anyLast = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(lasts, l0), _mm256_cmpeq_epi16(lasts, l1)),
+            _mm256_or_si256(_mm256_cmpeq_epi16(lasts, l2), _mm256_cmpeq_epi16(lasts, l3)));
+        const __m256i both = _mm256_and_si256(anyFirst, anyLast);
+        auto mask = unsigned(_mm256_movemask_epi8(both)) & 0x55555555U;
+        while (mask != 0) {
+            const qsizetype at = i + __builtin_ctz(mask) / 2;
+            mask &= mask - 1;
+            if (!candidate(at)) {
+                return -2 - at;
+            }
+        }
+    }
+    return i;
+}
+#endif
 
 // Folding by table: a search folds every unit it compares.
 const std::vector<char16_t>& foldTable()
@@ -109,6 +155,15 @@ qsizetype TextSearch::scan(QStringView text, qsizetype from, qsizetype to, OnMat
     // (unless it compared by folding one at a time).
     const auto verify = [&](qsizetype i) { return n <= 2 || sameFrom(base + i, 1, lastOffset); };
     qsizetype i = from;
+#if defined(WS_SEARCH_AVX2)
+    if (m_first.count <= 4 && m_last.count <= 4 && __builtin_cpu_supports("avx2")) {
+        i = filterAvx2(base, i, to, lastOffset, m_first.any, m_last.any,
+                       [&](qsizetype at) { return !verify(at) || onMatch(at); });
+        if (i < -1) {
+            return -2 - i;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     if (m_first.count <= 4 && m_last.count <= 4) {
         const auto set = [](const Units& units, size_t k) {
