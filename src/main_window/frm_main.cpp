@@ -238,6 +238,9 @@ void frmMain::useSample(const OperationSample& sample)
     m_chkString->setChecked(sample.stringInputs);
     m_txtCampos->setText(sample.fields);
     activateWindow();
+    // As Tab into the box: the whole text selected, so that the values typed replace it. (The
+    // focus reason alone would not do: the window may become active only after this.)
+    m_txtCriterios->selectAll();
     m_txtCriterios->setFocus();
 }
 

@@ -233,6 +233,10 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     QCOMPARE(control<LineView>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
     QCOMPARE(inputValues->text(), values);
     QTRY_COMPARE(QApplication::focusWidget(), inputValues);
+    // Selected whole, as Tab leaves it: the values typed replace the box's text.
+    QCOMPARE(inputValues->selectedText(), values);
+    QTest::keyClicks(QApplication::focusWidget(), u"2,3"_s);
+    QCOMPARE(inputValues->text(), u"2,3"_s);
     // One undo step brings back what the box held.
     request->undo();
     QCOMPARE(request->text(), u"before"_s);
