@@ -159,9 +159,13 @@ void frmMain::holdInput()
     m_checkedBeforePress = m_chkString->isChecked();
     m_escape->setEnabled(true);
     m_showHeld.start();
-    // The exchange has the event loop to itself: the colouring waits.
+    // The exchange has the event loop to itself: the colouring waits, and no box wraps ahead
+    // a text that the answer may replace.
     m_txtXmlSoap->pauseColouring(true);
     m_txtWsResponse->pauseColouring(true);
+    for (TextArea* box : {m_txtXmlSoap, m_txtWsResponse, m_txtResult}) {
+        box->stopBackgroundWork();
+    }
 }
 
 void frmMain::showHeld()

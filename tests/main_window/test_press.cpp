@@ -53,6 +53,7 @@ private Q_SLOTS:
     void getIt_undoInXmlRequest_bringsBackTheTemplate();
     void getIt_inputDuringExchange_data();
     void getIt_inputDuringExchange();
+    void getIt_stopsTheBoxesWrapAheadAtOnce();
     void getIt_duringExchange_controlsTakeNoInputAndSaySo_data();
     void getIt_duringExchange_controlsTakeNoInputAndSaySo();
 
@@ -258,6 +259,22 @@ void PressTest::getIt_inputDuringExchange()
     QCOMPARE(m_window->isVisible(), visible);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(otherWindowsShown(), 0);
+}
+
+void PressTest::getIt_stopsTheBoxesWrapAheadAtOnce()
+{
+    // The idle wrapping of a long earlier answer would share the event loop with the exchange.
+    LoopbackServer server;
+    fillIn(server, 200);
+    auto* response = control<TextArea>(u"txtWsResponse"_s);
+    response->setText(QString(u"<a>words and more words</a>"_s).repeated(200'000));
+    QTRY_VERIFY(response->isWorkingInBackground());
+
+    QSignalSpy ended(m_window.get(), &frmMain::pressFinished);
+    control<QPushButton>(u"cmdRequest"_s)->click();
+    QVERIFY(ended.isEmpty());
+    QVERIFY(!response->isWorkingInBackground());
+    QVERIFY(ended.wait(5000));
 }
 
 void PressTest::getIt_duringExchange_controlsTakeNoInputAndSaySo_data()

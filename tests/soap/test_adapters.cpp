@@ -253,6 +253,15 @@ void AdaptersTest::decodeResponse_everyIcuCharset()
     // The XML declaration names it when the header does not: the same text as by the header.
     const QByteArray declared = "<?xml version=\"1.0\" encoding=\"" + name + "\"?><a>1</a>";
     QCOMPARE(::decodeResponse(declared, "text/xml"), ::decodeResponse(declared, header));
+    // In pieces, past the kilobyte that settles the charset, by the header and by the
+    // declaration: the same text as whole.
+    const QByteArray longer = (encoded.isEmpty() ? ascii : encoded).repeated(200);
+    const QByteArray longDeclared = "<?xml version=\"1.0\" encoding=\"" + name + "\"?>" + longer;
+    for (const auto& [body, type] :
+         {std::pair{longer, header}, std::pair{longDeclared, QByteArray("text/xml")}}) {
+        QCOMPARE(decodedInPieces(body, type, {700, 1, 3, 500, 2, 333}, body.size()),
+                 ::decodeResponse(body, type));
+    }
 }
 
 void AdaptersTest::charsetOf_data()
