@@ -1,6 +1,6 @@
 #pragma once
 
-#include <textview/fast_text_view.h>
+#include "fast_text_view.h"
 
 // A one-line text box that holds texts of any size at once: the text view in its one-line
 // mode (see FastTextView::setOneLine). It behaves as Qt's line edit does: Return and Enter press
