@@ -37,6 +37,8 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     m_address->setAccessibleName(u"WSDL address"_s);
     m_status->setAccessibleDescription(u"Status"_s);
     m_address->setText(address);
+    // The caret after the address, as Qt's line edit leaves it: ready to change its end.
+    m_address->setSelection(address.size(), address.size());
     m_use->setEnabled(false);
 
     auto button = [this](const QString& name) {

@@ -220,6 +220,7 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     }
     QVERIFY(!window.isNull());
     QCOMPARE(control<LineView>(window, u"txtAddress"_s)->text(), m_wsdl);
+    QCOMPARE(control<LineView>(window, u"txtAddress"_s)->cursorPosition(), m_wsdl.size());
     control<QPushButton>(window, u"cmdRead"_s)->click();
     QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
     const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
