@@ -176,6 +176,7 @@ private:
     // The colouring's part of a change: checkpoints mended, the scan started again.
     void recolour(const TextChange& change);
     void scanColours();
+    void colourTheStartAtOnce();
     void makeStyleColours();
     void restartBlinking();
     void textWidthChanged();

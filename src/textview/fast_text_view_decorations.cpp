@@ -21,6 +21,7 @@ void FastTextView::setXmlColouring(bool on)
     if (on) {
         makeStyleColours();
         m_colouring.reset(text().size());
+        colourTheStartAtOnce();
         pauseColouring(m_colouringPaused);
     } else {
         m_colouring.reset(0);
@@ -71,7 +72,19 @@ void FastTextView::recolour(const TextChange& change)
     } else {
         m_colouring.edited(change.position, change.removed.size(), change.inserted.size());
     }
+    colourTheStartAtOnce();
     pauseColouring(m_colouringPaused);
+}
+
+void FastTextView::colourTheStartAtOnce()
+{
+    // A short text, the first screens of a long one, or what a typed key changed, is coloured
+    // before the next paint (in microseconds): drawn plain first and coloured a moment later, the
+    // box would paint twice, and a small answer's press would pay for the second paint.
+    constexpr qsizetype atOnce = qsizetype(1) << 16;
+    if (!m_colouring.isComplete()) {
+        (void)m_colouring.scanSome(text(), atOnce);
+    }
 }
 
 void FastTextView::scanColours()

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void colours_standOutFromTheBase_data();
     void colours_standOutFromTheBase();
     void view_drawsTheColoursOnceScanned();
+    void view_coloursAShortTextBeforeItsFirstPaint();
 };
 
 void XmlPaletteTest::colours_standOutFromTheBase_data()
@@ -100,6 +101,19 @@ void XmlPaletteTest::view_drawsTheColoursOnceScanned()
                                                0.65f + 0.35f * float(highlight.greenF()),
                                                0.65f + 0.35f * float(highlight.blueF()));
     QVERIFY(pixelsNear(view, background) > 100);
+}
+
+void XmlPaletteTest::view_coloursAShortTextBeforeItsFirstPaint()
+{
+    // Drawn plain and coloured a moment later, a short answer would cost its press two paints.
+    FastTextView view;
+    view.setXmlColouring(true);
+    view.setText(u"<a x=\"1\">text &amp; more</a>"_s.repeated(100));
+    QVERIFY(view.colouring().isComplete());
+    // A long text is still scanned in idle slices after its start.
+    view.setText(u"<a>"_s.repeated(1 << 20));
+    QVERIFY(!view.colouring().isComplete());
+    QVERIFY(view.colouring().scanned() > 0);
 }
 
 QTEST_MAIN(XmlPaletteTest)

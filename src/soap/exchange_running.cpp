@@ -1,0 +1,281 @@
+#include "exchange_running.h"
+
+#include "exchange_checks.h"
+
+#include <limits>
+#include <new>
+
+using namespace Qt::StringLiterals;
+using namespace ExchangeInternals;
+
+void ExchangeInternals::multiFailed(const CurlLibrary& curl, CURLMcode code, const char* step)
+{
+    throw ownFailure(FailureText::TransferFailed,
+                     {QString::fromLatin1(step), QString::fromUtf8(curl.multi_strerror(code))});
+}
+
+namespace {
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* running = static_cast<Exchange::Running*>(user);
+    const size_t bytes = size * count;
+    running->lastActivity = Clock::now();
+    running->received += qint64(bytes);
+    QByteArray& body = running->response.body;
+    if (running->bodyBytes + qint64(bytes) > running->owner.bounds().maxBodyBytes) {
+        running->tooLarge = true;
+        return 0; // ends the transfer
+    }
+    try {
+        body.append(data, qsizetype(bytes));
+    } catch (const std::bad_alloc&) {
+        running->outOfMemory = true;
+        return 0;
+    }
+    running->bodyBytes += qint64(bytes);
+    return bytes;
+}
+
+void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
+{
+    ExchangeResponse& response = running.response;
+    if (line.startsWith("HTTP/")) {
+        // A new response begins (after a redirect or an interim 100): only the last one counts.
+        response.contentType.clear();
+        response.body.clear();
+        running.bodyBytes = 0;
+        running.announced = 0;
+        response.statusLine = line.trimmed().toByteArray();
+        // "HTTP/1.1 404 Not Found": the status follows the first blank.
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArrayView rest = blank < 0 ? QByteArrayView() : line.sliced(blank + 1);
+        response.status = rest.first(qMin<qsizetype>(3, rest.size())).toInt();
+        running.sawStatusLine = true;
+        running.headDone = false;
+        running.trailerBytes = 0;
+        ++running.bodyGeneration;
+    } else if (running.headDone) {
+        // Fields of a chunked trailer: not looked at, but bounded as a head is.
+        running.trailerBytes += line.size();
+    } else if (line.trimmed().isEmpty()) {
+        running.headDone = true;
+        ++running.headsDone;
+    } else if (line.size() > contentTypeField.size() &&
+               line.first(contentTypeField.size()).compare(contentTypeField, Qt::CaseInsensitive) ==
+                   0) {
+        response.contentType = line.sliced(contentTypeField.size()).trimmed().toByteArray();
+    } else if (line.size() > contentLengthField.size() &&
+               line.first(contentLengthField.size())
+                       .compare(contentLengthField, Qt::CaseInsensitive) == 0) {
+        // One buffer of the announced size, not a doubling series of copies; never more than
+        // the bound, whatever a server announces.
+        const qint64 length = line.sliced(contentLengthField.size()).trimmed().toLongLong();
+        if (length > 0 && length <= running.owner.bounds().maxBodyBytes) {
+            running.announced = length;
+            if (running.owner.keepsBody()) {
+                response.body.reserve(qsizetype(length));
+            }
+        }
+    }
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* running = static_cast<Exchange::Running*>(user);
+    const size_t bytes = size * count;
+    running->lastActivity = Clock::now();
+    running->received += qint64(bytes);
+    try {
+        takeHeaderLine(*running, QByteArrayView(data, qsizetype(bytes)));
+    } catch (const std::bad_alloc&) {
+        running->outOfMemory = true;
+        return 0;
+    }
+    if (running->trailerBytes > maxResponseHeadBytes) {
+        running->trailersTooLarge = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto* running = static_cast<Exchange::Running*>(user);
+    // Bytes taken by the server count as activity as bytes that arrive do.
+    if (qint64(uploaded) > running->sent) {
+        running->sent = qint64(uploaded);
+        running->lastActivity = Clock::now();
+    }
+    return 0;
+}
+
+int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
+{
+    static_cast<Exchange::Running*>(user)->watch(socket, what);
+    return 0;
+}
+
+int onTimer(CURLM*, long timeoutMs, void* user)
+{
+    // curl asks to be called back after timeoutMs, or to forget the timeout (-1); 0 means as
+    // soon as the event loop turns, never from inside curl.
+    auto* timer = static_cast<QTimer*>(user);
+    if (timeoutMs < 0) {
+        timer->stop();
+    } else {
+        timer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
+    }
+    return 0;
+}
+
+} // namespace
+
+Exchange::Running::~Running()
+{
+    if (attached) {
+        // Nothing is left to do when removal fails: the handles are freed next all the same.
+        (void)curl.multi_remove_handle(multi.get(), easy.get());
+    }
+    easy.reset();
+    multi.reset();
+    for (const SocketWatch& socket : std::as_const(sockets)) {
+        for (QSocketNotifier* notifier : {socket.read, socket.write}) {
+            if (notifier != nullptr) {
+                // It may be the one whose signal is being handled now.
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+        }
+    }
+}
+
+template <typename Value>
+void Exchange::Running::set(CURLoption option, Value value, const char* name)
+{
+    const CURLcode result = curl.easy_setopt(easy.get(), option, value);
+    if (result != CURLE_OK) {
+        throw Failure{int(result), u"The HTTP request could not be set up (%1): %2"_s.arg(
+                                       QString::fromLatin1(name),
+                                       QString::fromUtf8(curl.easy_strerror(result)))};
+    }
+}
+
+void Exchange::Running::watch(curl_socket_t socket, int what)
+{
+    if (what == CURL_POLL_REMOVE) {
+        const auto it = sockets.find(socket);
+        if (it == sockets.end()) {
+            return;
+        }
+        for (QSocketNotifier* notifier : {it->read, it->write}) {
+            if (notifier != nullptr) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+        }
+        sockets.erase(it);
+        return;
+    }
+    SocketWatch& watched = sockets[socket];
+    const auto notifier = [this, socket](QSocketNotifier::Type type, int events) {
+        auto* made = new QSocketNotifier(qintptr(socket), type, &owner);
+        QObject::connect(made, &QSocketNotifier::activated, &owner,
+                         [owner = &owner, socket, events] { owner->socketAction(socket, events); });
+        return made;
+    };
+    const bool read = (what & CURL_POLL_IN) != 0;
+    const bool write = (what & CURL_POLL_OUT) != 0;
+    if (read && watched.read == nullptr) {
+        watched.read = notifier(QSocketNotifier::Read, CURL_CSELECT_IN);
+    }
+    if (write && watched.write == nullptr) {
+        watched.write = notifier(QSocketNotifier::Write, CURL_CSELECT_OUT);
+    }
+    if (watched.read != nullptr) {
+        watched.read->setEnabled(read);
+    }
+    if (watched.write != nullptr) {
+        watched.write->setEnabled(write);
+    }
+}
+
+void Exchange::Running::setUp(const ExchangeRequest& request)
+{
+    checkRequest(request);
+    url = request.url.toUtf8();
+    body = request.body;
+
+    multi.reset(curl.multi_init());
+    easy.reset(curl.easy_init());
+    if (!easy || !multi) {
+        throw Failure{CURLE_FAILED_INIT, u"The HTTP request could not be created"_s};
+    }
+    const auto appendHeader = [this](const char* line) {
+        curl_slist* longer = curl.slist_append(headers.get(), line);
+        if (longer == nullptr) {
+            throw Failure{CURLE_OUT_OF_MEMORY, u"Out of memory"_s};
+        }
+        (void)headers.release();
+        headers.reset(longer);
+    };
+    for (const auto& [name, value] : request.headers) {
+        appendHeader(headerLine(name, value).constData());
+    }
+    // Only what HTTP itself needs goes out beside the caller's headers.
+    appendHeader("Expect:");
+    appendHeader("Accept:");
+
+    set(CURLOPT_ERRORBUFFER, errorBuffer, "error buffer");
+    set(CURLOPT_URL, url.constData(), "URL");
+    if (request.method == "POST") {
+        set(CURLOPT_POST, 1L, "POST");
+        set(CURLOPT_POSTFIELDS, body.constData(), "body");
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()), "body size");
+        // 307 and 308 keep the POST anyway; 303 asks for a GET.
+        set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302),
+            "POST on redirects");
+    } else {
+        set(CURLOPT_HTTPGET, 1L, "GET");
+    }
+    set(CURLOPT_HTTPHEADER, headers.get(), "headers");
+    set(CURLOPT_ACCEPT_ENCODING, "", "encodings");
+    set(CURLOPT_PROTOCOLS_STR, "http,https", "protocols");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "redirect protocols");
+    set(CURLOPT_FOLLOWLOCATION, 1L, "redirects");
+    const HttpBounds& bounds = owner.bounds();
+    set(CURLOPT_MAXREDIRS, long(bounds.maxRedirects), "most redirects");
+    set(CURLOPT_CONNECTTIMEOUT_MS, long(bounds.connect.count()), "connect bound");
+    set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
+    set(CURLOPT_SSL_VERIFYHOST, 2L, "host verification");
+    caFile = bounds.caFile.toLocal8Bit();
+    if (!caFile.isEmpty()) {
+        set(CURLOPT_CAINFO, caFile.constData(), "certificate authorities");
+    }
+    set(CURLOPT_NOSIGNAL, 1L, "no signals");
+    set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
+    set(CURLOPT_WRITEDATA, this, "body callback data");
+    set(CURLOPT_HEADERFUNCTION, onHeader, "header callback");
+    set(CURLOPT_HEADERDATA, this, "header callback data");
+    set(CURLOPT_XFERINFOFUNCTION, onProgress, "progress callback");
+    set(CURLOPT_XFERINFODATA, this, "progress callback data");
+    set(CURLOPT_NOPROGRESS, 0L, "progress");
+
+    const auto setMulti = [this](CURLMoption option, auto value, const char* step) {
+        if (const CURLMcode code = curl.multi_setopt(multi.get(), option, value);
+            code != CURLM_OK) {
+            multiFailed(curl, code, step);
+        }
+    };
+    setMulti(CURLMOPT_SOCKETFUNCTION, onSocket, "socket callback");
+    setMulti(CURLMOPT_SOCKETDATA, this, "socket callback data");
+    setMulti(CURLMOPT_TIMERFUNCTION, onTimer, "timer callback");
+    setMulti(CURLMOPT_TIMERDATA, &owner.m_curlTimer, "timer callback data");
+
+    lastActivity = Clock::now();
+    lastProgress = lastActivity;
+    if (const CURLMcode added = curl.multi_add_handle(multi.get(), easy.get()); added != CURLM_OK) {
+        multiFailed(curl, added, "add");
+    }
+    attached = true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// What one started exchange holds while libcurl works on it: the handles, the request's bytes
+// they point into, and what libcurl's callbacks gather. Private to the exchange.
+
+#include "curl_library.h"
+#include "exchange.h"
+
+#include <QHash>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <curl/curl.h>
+#include <memory>
+
+namespace ExchangeInternals {
+
+using Clock = std::chrono::steady_clock;
+
+// Fields of the head that are looked at, with the colon: their lengths are where values begin.
+inline constexpr QByteArrayView contentTypeField = "Content-Type:";
+inline constexpr QByteArrayView contentLengthField = "Content-Length:";
+
+// How often progress() is emitted at most while bytes move.
+inline constexpr auto progressInterval = std::chrono::milliseconds(100);
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curlLibrary().easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curlLibrary().multi_cleanup(multi); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curlLibrary().slist_free_all(list); }
+};
+
+// The two notifiers of one of curl's sockets; each made when curl first waits for that
+// direction.
+struct SocketWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+[[noreturn]] void multiFailed(const CurlLibrary& curl, CURLMcode code, const char* step);
+
+} // namespace ExchangeInternals
+
+// One started exchange: libcurl's handles, the request's bytes they point into, and what the
+// callbacks gather. Ends (and frees curl's handles) outside libcurl only.
+struct Exchange::Running {
+    Running(Exchange& exchange, const CurlLibrary& library) : owner(exchange), curl(library) {}
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    void setUp(const ExchangeRequest& request);
+    template <typename Value> void set(CURLoption option, Value value, const char* name);
+    void watch(curl_socket_t socket, int what);
+
+    Exchange& owner;
+    const CurlLibrary& curl;
+    QHash<curl_socket_t, ExchangeInternals::SocketWatch> sockets;
+    std::unique_ptr<CURLM, ExchangeInternals::MultiDeleter> multi;
+    std::unique_ptr<CURL, ExchangeInternals::EasyDeleter> easy;
+    std::unique_ptr<curl_slist, ExchangeInternals::ListDeleter> headers;
+    bool attached = false;
+    QByteArray url;
+    QByteArray body;
+    QByteArray caFile;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // Gathered by the callbacks.
+    ExchangeResponse response;
+    qint64 received = 0;  // bytes of every response so far, heads included
+    qint64 bodyBytes = 0; // of the present response, also those let go
+    qint64 announced = 0; // the present response's Content-Length, 0 when none
+    qint64 sent = 0;      // bytes of the request sent
+    bool sawStatusLine = false;
+    bool headDone = false;   // the blank line after the head has come: trailers follow
+    int headsDone = 0;       // heads completed so far
+    int bodyGeneration = 0;  // grows with each new response, whose body starts empty
+    qint64 trailerBytes = 0; // the trailer lines of a chunked body so far
+    ExchangeInternals::Clock::time_point lastActivity;
+    bool tooLarge = false;
+    bool trailersTooLarge = false;
+    bool outOfMemory = false;
+
+    // What has been signalled.
+    int headsSignalled = 0;
+    int generationSignalled = 0;
+    qsizetype bodySignalled = 0;
+    ExchangeInternals::Clock::time_point lastProgress;
+};

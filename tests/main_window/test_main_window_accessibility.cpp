@@ -1,0 +1,228 @@
+// What assistive technology finds in the main window: names, one text object per box, and
+// answers to its piece queries anywhere in a text.
+
+#include "support/modal_closer.h"
+
+#include <main_window/frm_main.h>
+#include <textview/line_view.h>
+#include <windowing/text_area.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class MainWindowAccessibilityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void accessibility_namesBoxesAndHelpButtons_data();
+    void accessibility_namesBoxesAndHelpButtons();
+    void accessibility_oneTextObjectPerBox_data();
+    void accessibility_oneTextObjectPerBox();
+    void accessibility_piecesAnywhereAnswerAtOnce_data();
+    void accessibility_piecesAnywhereAnswerAtOnce();
+
+private:
+    template <typename T> T* control(const QString& name) const
+    {
+        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
+    }
+
+    std::unique_ptr<frmMain> m_window;
+};
+
+void MainWindowAccessibilityTest::init()
+{
+    const ModalCloser closer;
+    m_window = frmMain::start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void MainWindowAccessibilityTest::cleanup()
+{
+    m_window.reset();
+}
+
+void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("txtUrl") << u"txtUrl"_s << u"URL Ws:"_s;
+    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"Soap Action"_s;
+    QTest::newRow("txtCampos") << u"txtCampos"_s << u"Fields to search"_s;
+    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"Input Values"_s;
+    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"XML Request"_s;
+    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"XML response"_s;
+    QTest::newRow("txtResult") << u"txtResult"_s << u"Result:"_s;
+    QTest::newRow("btnUrl") << u"btnUrl"_s << u"Help: where to find the URL"_s;
+    QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s;
+    QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s;
+    QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s;
+    QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s;
+    QTest::newRow("chkString") << u"chkString"_s << u"String Inputs?"_s;
+}
+
+void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+
+    // What a screen reader asks of the widget that takes the focus.
+    QWidget* target = focusTarget(control<QWidget>(name));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void MainWindowAccessibilityTest::accessibility_oneTextObjectPerBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("multiLine");
+
+    QTest::newRow("txtUrl") << u"txtUrl"_s << u"lblUrl"_s << false;
+    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"lblSoap"_s << false;
+    QTest::newRow("txtCampos") << u"txtCampos"_s << u"lblFieldsSearch"_s << false;
+    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"lblInputValues"_s << false;
+    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"lblXmlRequest"_s << true;
+    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"lblWsResponse"_s << true;
+    QTest::newRow("txtResult") << u"txtResult"_s << u"lblResult"_s << true;
+}
+
+void MainWindowAccessibilityTest::accessibility_oneTextObjectPerBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    QFETCH(bool, multiLine);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* boxWidget = control<QWidget>(box);
+    boxWidget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), boxWidget);
+
+    // What a screen reader finds below the window: the objects of the box, and those that say
+    // they have the focus.
+    QList<QAccessibleInterface*> ofTheBox;
+    QList<QAccessibleInterface*> focused;
+    QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface* object = pending.takeLast();
+        for (int i = 0; i < object->childCount(); ++i) {
+            pending.append(object->child(i));
+        }
+        auto* widget = qobject_cast<QWidget*>(object->object());
+        if (widget != nullptr && (widget == boxWidget || boxWidget->isAncestorOf(widget)) &&
+            !object->state().invisible) {
+            ofTheBox.append(object);
+        }
+        if (object->state().focused) {
+            focused.append(object);
+        }
+    }
+    QCOMPARE(ofTheBox.size(), 1);
+    QAccessibleInterface* text = ofTheBox.first();
+    QCOMPARE(text->object(), boxWidget);
+    QCOMPARE(text->role(), QAccessible::EditableText);
+    QVERIFY(text->textInterface() != nullptr);
+    QCOMPARE(bool(text->state().multiLine), multiLine);
+    QCOMPARE(focused, QList<QAccessibleInterface*>{text});
+
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(control<QLabel>(label));
+    QCOMPARE(text->text(QAccessible::Name), caption->text(QAccessible::Name));
+    const auto labelledBy = text->relations(QAccessible::Label);
+    QCOMPARE(labelledBy.size(), 1);
+    QCOMPARE(labelledBy.first().first, caption);
+    const auto labelFor = caption->relations(QAccessible::Labelled);
+    QCOMPARE(labelFor.size(), 1);
+    QCOMPARE(labelFor.first().first, text);
+}
+
+void MainWindowAccessibilityTest::accessibility_piecesAnywhereAnswerAtOnce_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"txtUrl", "txtSoapAction", "txtCampos", "txtCriterios", "txtXmlSoap",
+                            "txtWsResponse", "txtResult"}) {
+        QTest::newRow(box) << QString::fromLatin1(box);
+    }
+    QTest::newRow("txtAddress of Read WSDL") << u"txtAddress"_s;
+    QTest::newRow("Find of XML Request's find bar") << u"Find of txtXmlSoap"_s;
+}
+
+// A screen reader asks for the word or sentence at the caret after End: with Qt's defaults that
+// question never returned. Every kind of piece at every offset answers, with a piece of the text.
+void MainWindowAccessibilityTest::accessibility_piecesAnywhereAnswerAtOnce()
+{
+    QFETCH(QString, box);
+    QWidget* boxWidget = control<QWidget>(box);
+    QPointer<QWidget> otherWindow;
+    if (box.startsWith(u"Find of "_s)) { // the box of a text box's find bar
+        QWidget* textBox = control<QWidget>(box.mid(8));
+        textBox->setFocus();
+        QTest::keyClick(textBox, Qt::Key_F, Qt::ControlModifier);
+        boxWidget = QApplication::focusWidget();
+        QVERIFY(boxWidget != textBox && textBox->isAncestorOf(boxWidget));
+        QCOMPARE(QAccessible::queryAccessibleInterface(boxWidget)->text(QAccessible::Name),
+                 u"Find"_s);
+    } else if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = top->findChild<QWidget*>(box); found && top->isVisible()) {
+                otherWindow = top;
+                boxWidget = found;
+            }
+        }
+        QVERIFY(boxWidget != nullptr);
+    }
+    const auto closeOther = qScopeGuard([&otherWindow] {
+        if (!otherWindow.isNull()) {
+            otherWindow->close();
+        }
+    });
+    boxWidget->setFocus();
+    QTest::keyClicks(boxWidget, u"Two words. And more"_s);
+    QTest::keyClick(boxWidget, Qt::Key_End, Qt::ControlModifier);
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(boxWidget)->textInterface();
+    QVERIFY(text != nullptr);
+    const int length = text->characterCount();
+    QCOMPARE(text->cursorPosition(), length);
+    const QString whole = text->text(0, length);
+    for (const int offset :
+         {0, length / 2, length, length + 1, -1, -2, std::numeric_limits<int>::max()}) {
+        for (const auto type :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType,
+                                                                int*, int*) const;
+            for (const Query query : {&QAccessibleTextInterface::textAtOffset,
+                                      &QAccessibleTextInterface::textBeforeOffset,
+                                      &QAccessibleTextInterface::textAfterOffset}) {
+                int start = -3;
+                int end = -3;
+                const QString piece = (text->*query)(offset, type, &start, &end);
+                const bool none = start == -1 && end == -1;
+                QVERIFY(none || (0 <= start && start <= end && end <= length));
+                QCOMPARE(piece, none ? QString() : whole.mid(start, end - start));
+            }
+        }
+        (void)text->characterRect(offset);
+    }
+}
+
+QTEST_MAIN(MainWindowAccessibilityTest)
+#include "test_main_window_accessibility.moc"
