@@ -48,7 +48,8 @@ double paintNow(FastTextView* view, QElapsedTimer& timer)
 // wrapping of its last line; both boxes get the same.
 void settle(FastTextView* view)
 {
-    QTest::qWait(500);
+    // The smoke run only keeps the row working.
+    QTest::qWait(smoke() ? 20 : 500);
     QElapsedTimer waited;
     waited.start();
     while (view->isXmlColoured() && !view->colouring().isComplete() && waited.elapsed() < 20000) {
