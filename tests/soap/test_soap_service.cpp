@@ -1,9 +1,9 @@
+#include "support/greeting_service.h"
 #include "support/plain_fields.h"
 #include "support/press.h"
 
 #include <main_window/request/request_path.h>
 
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -42,29 +42,20 @@ private Q_SLOTS:
     void press_realService();
 
 private:
-    QProcess m_service;
+    GreetingService m_service;
     QString m_url;
 };
 
 void SoapServiceTest::initTestCase()
 {
-    m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_service.start(u"/usr/bin/python3"_s,
-                    {QString::fromUtf8(WS_TEST_SERVICES_DIR) + u"/greeting_service.py"_s});
-    QVERIFY2(m_service.waitForStarted(10000), "python3 does not start");
-    QVERIFY2(m_service.waitForReadyRead(20000), "the service does not tell its port");
-    const int port = m_service.readLine().trimmed().toInt();
-    QVERIFY(port > 0);
-    m_url = u"http://127.0.0.1:%1/"_s.arg(port);
+    m_service.start();
+    m_url = m_service.url();
+    QVERIFY(!m_url.isEmpty());
 }
 
 void SoapServiceTest::cleanupTestCase()
 {
-    m_service.closeWriteChannel();
-    if (!m_service.waitForFinished(5000)) {
-        m_service.kill();
-        m_service.waitForFinished(5000);
-    }
+    m_service.stop();
 }
 
 void SoapServiceTest::press_realService_data()

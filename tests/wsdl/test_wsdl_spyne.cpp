@@ -1,3 +1,5 @@
+#include "support/greeting_service.h"
+
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
@@ -6,7 +8,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,29 +27,20 @@ private Q_SLOTS:
     void useThenPress();
 
 private:
-    QProcess m_service;
+    GreetingService m_service;
     QString m_url;
 };
 
 void WsdlSpyneTest::initTestCase()
 {
-    m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_service.start(u"/usr/bin/python3"_s,
-                    {QString::fromUtf8(WS_TEST_SERVICES_DIR) + u"/greeting_service.py"_s});
-    QVERIFY2(m_service.waitForStarted(10000), "python3 does not start");
-    QVERIFY2(m_service.waitForReadyRead(20000), "the service does not tell its port");
-    const int port = m_service.readLine().trimmed().toInt();
-    QVERIFY(port > 0);
-    m_url = u"http://127.0.0.1:%1/"_s.arg(port);
+    m_service.start();
+    m_url = m_service.url();
+    QVERIFY(!m_url.isEmpty());
 }
 
 void WsdlSpyneTest::cleanupTestCase()
 {
-    m_service.closeWriteChannel();
-    if (!m_service.waitForFinished(5000)) {
-        m_service.kill();
-        m_service.waitForFinished(5000);
-    }
+    m_service.stop();
 }
 
 void WsdlSpyneTest::useThenPress_data()
