@@ -14,11 +14,24 @@ void FirstUnits::add(char16_t upperUnit)
     m_all[upperUnit] = true;
     // An ASCII unit upper-cases to an ASCII unit: both cases of a letter stand for it.
     if (upperUnit < 0x80) {
-        m_ascii[upperUnit] = true;
+        addAscii(upperUnit);
         if (upperUnit >= u'A' && upperUnit <= u'Z') {
-            m_ascii[upperUnit + 0x20] = true;
+            addAscii(char16_t(upperUnit + 0x20));
         }
     }
+}
+
+void FirstUnits::addAscii(char16_t unit)
+{
+    if (m_ascii[unit]) {
+        return;
+    }
+    m_ascii[unit] = true;
+    if (size_t(m_count) < m_list.size()) {
+        m_list[size_t(m_count)] = unit;
+    }
+    ++m_count;
+    m_nibbles[unit & 0xf] |= static_cast<unsigned char>(1U << (unit >> 4));
 }
 
 bool FirstUnits::startsAtOther(QStringView text, qsizetype i) const
@@ -64,12 +77,61 @@ qsizetype wantedInMask(unsigned mask, qsizetype blockStart, QStringView text,
     return -1;
 }
 
+// The tags of a text dense with tags mostly open names no wanted name starts like: the units
+// after each "<" (and after "</") are checked in the vector, all at once, so that only the
+// "<" that may open a wanted tag are looked at one by one. Any unit past ASCII may (it is
+// upper-cased first), and the check one by one still decides.
+
+// All ones where a unit cannot start a name. An ASCII unit's low nibble picks a byte of byLow,
+// its high nibble a bit of it.
+__attribute__((target("avx2"), always_inline)) inline __m256i cannotStart(__m256i block,
+                                                                          __m256i byLow)
+{
+    const __m256i byHigh =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16,
+                         32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi16(0x0f);
+    const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(block, nibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble));
+    const __m256i hit = _mm256_and_si256(_mm256_and_si256(low, high), _mm256_set1_epi16(0x00ff));
+    const __m256i pastAscii = _mm256_and_si256(block, _mm256_set1_epi16(short(0xff80)));
+    return _mm256_cmpeq_epi16(_mm256_or_si256(hit, pastAscii), _mm256_setzero_si256());
+}
+
 __attribute__((target("avx2"))) qsizetype findAvx2(QStringView text, qsizetype from,
                                                    qsizetype limit, const FirstUnits& firsts)
 {
     const char16_t* const units = text.utf16();
     const __m256i less = _mm256_set1_epi16(short(u'<'));
+    const __m256i slash = _mm256_set1_epi16(short(u'/'));
+    const __m256i byLow = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(firsts.byNibble().data())));
+    const qsizetype size = text.size();
     qsizetype at = from;
+    // The units one and two past the block are read too.
+    for (; at + 16 <= limit && at + 18 <= size; at += 16) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at));
+        const __m256i opens = _mm256_cmpeq_epi16(block, less);
+        if (_mm256_testz_si256(opens, opens) != 0) {
+            continue;
+        }
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at + 2));
+        // "<" and a unit that may start a name, or "</" and one.
+        const __m256i closes = _mm256_and_si256(opens, _mm256_cmpeq_epi16(next, slash));
+        const __m256i maybe =
+            _mm256_or_si256(_mm256_andnot_si256(cannotStart(next, byLow), opens),
+                            _mm256_andnot_si256(cannotStart(after, byLow), closes));
+        const auto mask = unsigned(_mm256_movemask_epi8(maybe));
+        if (mask != 0) {
+            const qsizetype found = wantedInMask(mask, at, text, firsts);
+            if (found >= 0) {
+                return found;
+            }
+        }
+    }
+    // The last blocks: each "<" looked at.
     for (; at + 16 <= limit; at += 16) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at));
         const auto mask = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(block, less)));
@@ -83,11 +145,52 @@ __attribute__((target("avx2"))) qsizetype findAvx2(QStringView text, qsizetype f
     return findOneByOne(text, at, limit, firsts);
 }
 
+// Without a byte shuffle the units are compared with each ASCII unit that may start a name,
+// when they are few.
 qsizetype findSse2(QStringView text, qsizetype from, qsizetype limit, const FirstUnits& firsts)
 {
     const char16_t* const units = text.utf16();
     const __m128i less = _mm_set1_epi16(short(u'<'));
+    const __m128i slash = _mm_set1_epi16(short(u'/'));
+    const __m128i pastAscii = _mm_set1_epi16(short(0xff80));
+    const bool fewFirsts = size_t(firsts.asciiCount()) <= firsts.asciiList().size();
+    const int count = fewFirsts ? firsts.asciiCount() : 0;
+    __m128i wanted[8];
+    for (int i = 0; i < count; ++i) {
+        wanted[i] = _mm_set1_epi16(short(firsts.asciiList()[size_t(i)]));
+    }
+    // All ones where a unit may start a name.
+    const auto mayStart = [&](__m128i block) {
+        __m128i may =
+            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(block, pastAscii), _mm_setzero_si128()),
+                          _mm_set1_epi16(-1));
+        for (int i = 0; i < count; ++i) {
+            may = _mm_or_si128(may, _mm_cmpeq_epi16(block, wanted[i]));
+        }
+        return may;
+    };
+    const qsizetype size = text.size();
     qsizetype at = from;
+    for (; fewFirsts && at + 8 <= limit && at + 10 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const __m128i opens = _mm_cmpeq_epi16(block, less);
+        if (_mm_movemask_epi8(opens) == 0) {
+            continue;
+        }
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 2));
+        const __m128i closes = _mm_and_si128(opens, _mm_cmpeq_epi16(next, slash));
+        const __m128i maybe = _mm_or_si128(_mm_and_si128(mayStart(next), opens),
+                                           _mm_and_si128(mayStart(after), closes));
+        const auto mask = unsigned(_mm_movemask_epi8(maybe));
+        if (mask != 0) {
+            const qsizetype found = wantedInMask(mask, at, text, firsts);
+            if (found >= 0) {
+                return found;
+            }
+        }
+    }
+    // The last blocks, or every block when many units may start a name: each "<" looked at.
     for (; at + 8 <= limit; at += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
         const auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, less)));

@@ -18,11 +18,23 @@ public:
         return unit < 0x80 ? m_ascii[unit] : startsAtOther(text, i);
     }
 
+    // The ASCII units, as they stand in the text, that may start a name, for the finders that
+    // pass over a "<" without looking at it one by one (any other unit may start one).
+    // asciiList() holds the first few, all of them when asciiCount() <= asciiList().size().
+    const std::array<char16_t, 8>& asciiList() const { return m_list; }
+    int asciiCount() const { return m_count; }
+    // Bit h of byNibble()[u % 16] is set when the ASCII unit h * 16 + u % 16 may start a name.
+    const std::array<unsigned char, 16>& byNibble() const { return m_nibbles; }
+
 private:
     bool startsAtOther(QStringView text, qsizetype i) const;
+    void addAscii(char16_t unit);
 
     std::array<bool, 128> m_ascii{}; // by the unit as it stands in the text, not upper-cased
     std::vector<bool> m_all;         // by the upper-cased unit
+    std::array<char16_t, 8> m_list{};
+    int m_count = 0;
+    std::array<unsigned char, 16> m_nibbles{};
 };
 
 // The first "<" at index from or after it and before limit that may open a wanted tag: one

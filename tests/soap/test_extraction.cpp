@@ -25,6 +25,7 @@ private Q_SLOTS:
     void findElementTexts_sameAsBuscarXML_data();
     void findElementTexts_sameAsBuscarXML();
     void findElementTexts_sameAsBuscarXMLOnRandomDocuments();
+    void findWantedTag_everyFinderAlike_data();
     void findWantedTag_everyFinderAlike();
 };
 
@@ -246,31 +247,60 @@ void ExtractionTest::findElementTexts_sameAsBuscarXMLOnRandomDocuments()
     }
 }
 
+void ExtractionTest::findWantedTag_everyFinderAlike_data()
+{
+    QTest::addColumn<QString>("firsts"); // the upper-cased first units of the wanted names
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<int>("longest"); // the most pieces a text is made of
+    const QStringList mixed{u"<"_s, u"a"_s, u"x"_s, u"/"_s, u"ä"_s, u"\u0131"_s, u"😀"_s, u"<A"_s};
+    QTest::newRow("a few first units, ASCII and not") << u"AÄI"_s << mixed << 80;
+    QTest::newRow("< at the end of the text and of the limit")
+        << u"A"_s << QStringList{u"<"_s, u"x"_s, u"a"_s, u"/"_s} << 24;
+    QTest::newRow("past ASCII after < and </: upper-cased, then decided")
+        << u"AIÄ"_s << QStringList{u"<"_s, u"</"_s, u"\u0131"_s, u"ä"_s,      u"Ä"_s,
+                                   u"é"_s, u"😀"_s,  u"\u212a"_s, u"\u0100"_s, u"\u0141"_s}
+        << 60;
+    QTest::newRow("</ and a wanted unit, and / as a first unit")
+        << u"B/"_s << QStringList{u"</"_s, u"<"_s, u"b"_s, u"B"_s, u"/"_s, u"c"_s, u"<//"_s} << 60;
+    QTest::newRow("tags no wanted name starts like, one that does")
+        << u"FLTM"_s
+        << QStringList{u"<Item>"_s, u"</Item>"_s, u"<Code>"_s, u"x"_s, u"<f"_s, u"</T"_s} << 40;
+    QTest::newRow("many first units")
+        << u"ABCDEFGHIJKLMNOPQRSTUVWXYZ_>"_s
+        << QStringList{u"<"_s, u"</"_s, u"a"_s, u"q"_s, u"_"_s, u">"_s, u"1"_s, u"<9"_s, u"é"_s}
+        << 60;
+    QTest::newRow("the empty name: > as first unit")
+        << u">"_s << QStringList{u"<>"_s, u"</>"_s, u"<"_s, u"a"_s, u">"_s} << 60;
+}
+
 // Every way of finding the next wanted "<" that the processor has gives the same answers,
 // also where a "<" sits at the edge of a block or at the limit.
 void ExtractionTest::findWantedTag_everyFinderAlike()
 {
-    FirstUnits firsts;
-    firsts.add(u'A');
-    firsts.add(u'Ä');
-    firsts.add(u'I');
+    QFETCH(QString, firsts);
+    QFETCH(QStringList, pieces);
+    QFETCH(int, longest);
+    FirstUnits units;
+    for (const QChar unit : firsts) {
+        units.add(unit.unicode());
+    }
     QRandomGenerator random(20261224);
-    const QStringList pieces{u"<"_s, u"a"_s, u"x"_s, u"/"_s, u"ä"_s, u"\u0131"_s, u"😀"_s, u"<A"_s};
     for (int round = 0; round < 2000; ++round) {
         QString text;
-        const int length = int(random.bounded(80));
+        const int length = int(random.bounded(longest + 1));
         for (int i = 0; i < length; ++i) {
             text += pieces[qsizetype(random.bounded(int(pieces.size())))];
         }
         const qsizetype from = random.bounded(int(text.size()) + 1);
-        const qsizetype limit =
-            random.bounded(2) == 0 ? text.size() : qMax<qsizetype>(text.size() - 3, 0);
-        const qsizetype expected =
-            findWantedTagWith(TagFinder::OneByOne, text, from, limit, firsts);
+        // The limit is the end of the text, or leaves the two units after it to be read.
+        const qsizetype limit = random.bounded(2) == 0 || text.size() < 2
+                                    ? text.size()
+                                    : qsizetype(random.bounded(int(text.size()) - 1));
+        const qsizetype expected = findWantedTagWith(TagFinder::OneByOne, text, from, limit, units);
         for (const TagFinder finder : availableTagFinders()) {
-            QCOMPARE(findWantedTagWith(finder, text, from, limit, firsts), expected);
+            QCOMPARE(findWantedTagWith(finder, text, from, limit, units), expected);
         }
-        QCOMPARE(findWantedTag(text, from, limit, firsts), expected);
+        QCOMPARE(findWantedTag(text, from, limit, units), expected);
     }
 }
 
