@@ -38,6 +38,8 @@ private Q_SLOTS:
     void runs_breakWithinTheBound();
     void farLines_sameAsWrappedFromTheStart_data();
     void farLines_sameAsWrappedFromTheStart();
+    void segments_startLinesAfresh_data();
+    void segments_startLinesAfresh();
 };
 
 void TextLinesTest::edits_leaveWhatSettingTheTextGives_data()
@@ -160,7 +162,26 @@ void TextLinesTest::farLines_sameAsWrappedFromTheStart_data()
         return text;
     };
     const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"_s;
+    // One piece over and over: its wraps from different places never meet.
+    const QString piece = u"TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuIFNPQVAgcmVzcG9uc2VzIGFyZSBvZnRlbi"
+                          "BvbmUgc2luZ2xlIGxpbmUu0123456789"_s;
+    const auto repeated = [](const QString& unit, qsizetype size) {
+        return unit.repeated(size / unit.size() + 1).left(size);
+    };
     for (const qreal width : {300.0, 777.0}) {
+        QTest::addRow("a repeated piece, %g px", width) << repeated(piece, 4400000) << width;
+        // Another period over the last lines, and over the last segment.
+        QTest::addRow("a repeated piece, another near the end, %g px", width)
+            << QString(repeated(piece, 4400000 - 3000) + repeated(u"Wm9vbQ"_s, 3000)) << width;
+        QTest::addRow("a repeated piece, another over the last segment, %g px", width)
+            << QString(repeated(piece, 3500000) + repeated(u"iiiW"_s, 900000)) << width;
+        // A segment start falls inside a surrogate pair, or among a letter's marks.
+        QTest::addRow("surrogate pairs, %g px", width)
+            << QString(u"a"_s + repeated(u"\U0001F600"_s, 4400000)) << width;
+        QTest::addRow("letters and their marks, %g px", width)
+            << QString(u"ab"_s + repeated(u"e\u0301\u0302\u0303"_s, 4400000)) << width;
+        QTest::addRow("letters and tabs, %g px", width)
+            << repeated(piece + u"\t\t"_s, 4400000) << width;
         QTest::addRow("words, %g px", width) << make(letters + u"     "_s, 4400000) << width;
         QTest::addRow("no blank, %g px", width) << make(letters, 4400000) << width;
         QTest::addRow("tabs and words, %g px", width)
@@ -216,6 +237,88 @@ void TextLinesTest::farLines_sameAsWrappedFromTheStart()
     }
     for (const qsizetype position : positions) {
         QCOMPARE(far.lines.lineStartOf(position), fresh.lines.lineStartOf(position));
+    }
+
+    // Ctrl+End at once, then an edit near the end.
+    LaidOutText atEnd;
+    atEnd.lines.setWidth(width);
+    atEnd.setText(text);
+    atEnd.lines.lineStartOf(text.size());
+    atEnd.replace(text.size() - 5, 1, u"xy"_s);
+    LaidOutText edited;
+    edited.lines.setWidth(width);
+    edited.setText(atEnd.buffer.text());
+    while (!edited.lines.wrapAhead(edited.buffer.size(), qsizetype(1) << 20)) {
+    }
+    for (const qsizetype position : {atEnd.buffer.size(), atEnd.buffer.size() - 4}) {
+        qsizetype line = atEnd.lines.lineStartOf(position);
+        QCOMPARE(line, edited.lines.lineStartOf(position));
+        for (int n = 0; n < 30 && line > 0; ++n) {
+            line = atEnd.lines.previousLine(line);
+            QCOMPARE(line, edited.lines.lineStartOf(line));
+        }
+    }
+}
+
+void TextLinesTest::segments_startLinesAfresh_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("segmentStart"); // -1: none
+    constexpr qsizetype segment = TextLines::segmentLength;
+    const auto repeated = [](const QString& unit, qsizetype size) {
+        return unit.repeated(size / unit.size() + 1).left(size);
+    };
+    const QString letters = u"abcdefghijklmnopqrstuvwxyz0123456789"_s;
+    QTest::newRow("letters") << repeated(letters, 2 * segment + 50000) << 2 * segment;
+    QTest::newRow("words") << repeated(u"lorem ipsum dolor "_s, 2 * segment + 50000) << 2 * segment;
+    // Not inside a character: before the pair, or before the letter the marks are on.
+    QTest::newRow("surrogate pairs")
+        << QString(u"a"_s + repeated(u"\U0001F600"_s, 2 * segment + 50000)) << 2 * segment - 1;
+    QTest::newRow("marks") << repeated(u"e\u0301\u0302"_s, 2 * segment + 50000) << 2 * segment - 2;
+    // A run of marks longer than any character looked for: anywhere.
+    QTest::newRow("only marks") << QString(u"a"_s + QString(2 * segment + 50000, QChar(0x0301)))
+                                << 2 * segment;
+    // A paragraph that starts less than a segment before the multiple wraps as anywhere else.
+    QTest::newRow("a shorter paragraph across")
+        << QString(repeated(letters, 2 * segment - 100) + u"\r\n"_s + repeated(letters, 50000))
+        << qsizetype(-1);
+    QTest::newRow("a paragraph that ends at the multiple")
+        << QString(repeated(letters, 2 * segment) + u"\n"_s + repeated(letters, 50000))
+        << qsizetype(-1);
+}
+
+void TextLinesTest::segments_startLinesAfresh()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, segmentStart);
+    LaidOutText whole;
+    whole.lines.setWidth(300);
+    whole.setText(text);
+    // The second multiple: the first is too near the start of any paragraph.
+    const qsizetype multiple = 2 * TextLines::segmentLength;
+    const qsizetype start = whole.lines.lineStartOf(multiple);
+    if (segmentStart >= 0) {
+        QCOMPARE(whole.lines.lineStartOf(segmentStart), segmentStart);
+        QVERIFY(whole.lines.lineEnd(whole.lines.previousLine(segmentStart)) == segmentStart);
+    }
+    // From that line on, the lines of the rest set alone, as if a paragraph started there.
+    LaidOutText rest;
+    rest.lines.setWidth(300);
+    const qsizetype from = segmentStart >= 0 ? segmentStart : start;
+    rest.setText(text.mid(from));
+    qsizetype line = from;
+    for (int n = 0; n < 2000 && line >= 0; ++n) {
+        QCOMPARE(rest.lines.lineStartOf(line - from), line - from);
+        QCOMPARE(whole.lines.lineEnd(line) - from, rest.lines.lineEnd(line - from));
+        line = whole.lines.nextLine(line);
+    }
+    const qsizetype paragraph = text.indexOf(u'\n') + 1;
+    if (segmentStart < 0 && paragraph < multiple) {
+        // And the line across the multiple is the one wrapping from the paragraph's start gives.
+        LaidOutText alone;
+        alone.lines.setWidth(300);
+        alone.setText(text.mid(paragraph));
+        QCOMPARE(start - paragraph, alone.lines.lineStartOf(multiple - paragraph));
     }
 }
 

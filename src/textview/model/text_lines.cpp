@@ -5,11 +5,9 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <set>
 
 namespace {
 
@@ -18,15 +16,18 @@ constexpr qsizetype longParagraph = 2048;
 // How far back from the bound a line looks for the end of a character to break at.
 constexpr qsizetype graphemeReach = 64;
 
+// A line's break reads no text further than this from its start: its bound, the grapheme ends
+// looked at there, and those that place a segment start within it.
+constexpr qsizetype lineReach = TextLines::maxLineLength + graphemeReach + 2;
+
+// A multiple of segmentLength starts a line only this far into its paragraph, so that shorter
+// paragraphs wrap as they would anywhere else.
+constexpr qsizetype segmentLead = TextLines::segmentLength;
 // A position this far into a paragraph, with the wraps from its start not known that far, starts
-// from a line start found by syncing rather than wrapping all that comes before it. Syncs start
-// this far before the position, first; then further. Ways of wrapping that break anywhere may
-// take millions of units to meet: those are left to wrapping from the start, and a sync that
-// fails costs a few milliseconds at most.
-constexpr std::array<qsizetype, 2> syncWindows{qsizetype(1) << 16, qsizetype(1) << 20};
-constexpr qsizetype farAhead = syncWindows.back() + 2 * TextLines::maxLineLength;
-// How many code units one sync may wrap before it gives up.
-constexpr qsizetype syncBudget = qsizetype(1) << 21;
+// from the segment start before it (there is always one that far in) rather than wrapping all
+// that comes before it.
+constexpr qsizetype farAhead =
+    TextLines::segmentLength + segmentLead + 2 * TextLines::maxLineLength;
 
 // Less than this (in 1/256 pixel) is a thin character.
 constexpr qint32 thinAdvance = 64;
@@ -63,24 +64,26 @@ void TextLines::textSet()
 {
     m_wraps.clear();
     m_anchors.clear();
+    m_segments.clear();
 }
 
 void TextLines::textReplaced(qsizetype position, const TextBuffer::Edit& edit)
 {
     const qsizetype paragraphFirst = edit.paragraphStart;
+    // A segment start reads the text up to two units past its multiple.
+    m_segments.erase(m_segments.upper_bound((position - 2) / segmentLength), m_segments.end());
     if (edit.structural) {
         forgetWrapsFrom(paragraphFirst);
         forgetAnchorsFrom(paragraphFirst);
         return;
     }
-    forgetAnchorsFrom(position - maxLineLength - 2);
-    // The wraps well before the edit stay: a line's break depends on no text beyond
-    // maxLineLength (and two units more) from its start, so a line start that far before the
-    // edit comes out the same.
+    forgetAnchorsFrom(position - lineReach);
+    // The wraps well before the edit stay: a line's break depends on no text beyond lineReach
+    // from its start, so a line start that far before the edit comes out the same.
     auto found = m_wraps.find(paragraphFirst);
     if (found != m_wraps.end()) {
         Wrap& wrap = found->second;
-        const qsizetype safe = position - paragraphFirst - maxLineLength - 2;
+        const qsizetype safe = position - paragraphFirst - lineReach;
         const auto at = std::upper_bound(wrap.samples.begin(), wrap.samples.end(),
                                          quint32(std::max<qsizetype>(safe, 0)));
         wrap.samples.resize(std::max<size_t>(size_t(at - wrap.samples.begin()), 1));
@@ -135,8 +138,38 @@ qsizetype TextLines::cutAtBound(qsizetype start, qsizetype cap) const
     return text()[cap].isLowSurrogate() && text()[cap - 1].isHighSurrogate() ? cap - 1 : cap;
 }
 
+qsizetype TextLines::segmentStart(qsizetype index) const
+{
+    const auto [entry, added] = m_segments.try_emplace(index, -1);
+    if (added) {
+        const qsizetype multiple = index * segmentLength;
+        // Only where the paragraph runs segmentLead units before it, and goes on after it.
+        if (index > 0 && multiple < size() &&
+            LineBreaks::nextBreak(text(), multiple - segmentLead, multiple + 1) == multiple + 1) {
+            entry->second = cutAtBound(multiple - graphemeReach, multiple);
+        }
+    }
+    return entry->second;
+}
+
+qsizetype TextLines::segmentAfter(qsizetype start) const
+{
+    // A segment start lies at most graphemeReach before its multiple: only one multiple can
+    // place one within a line from start.
+    const qsizetype index = (start + maxLineLength + graphemeReach) / segmentLength;
+    if (index * segmentLength > start) {
+        const qsizetype found = segmentStart(index);
+        if (found > start) {
+            return found;
+        }
+    }
+    return std::numeric_limits<qsizetype>::max();
+}
+
 qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
 {
+    // A segment start ends the line before it as a paragraph's end would.
+    paragraphEnd = std::min(paragraphEnd, segmentAfter(start));
     const char16_t* s = reinterpret_cast<const char16_t*>(text().constData());
     const qint32* ascii = m_advances.ascii();
     const qint64 limit = m_fixedWidth;
@@ -303,59 +336,22 @@ qsizetype TextLines::nearEnd(qsizetype from) const
     return LineBreaks::nextBreak(text(), from, reach);
 }
 
-qsizetype TextLines::sync(qsizetype from, qsizetype position) const
+qsizetype TextLines::farStart(qsizetype position) const
 {
-    // Every position of [from, from + maxLineLength) may be a line start as the paragraph is
-    // wrapped from its start, and one of them is: no line is longer. Each is followed line by
-    // line, the lowest first, and ways that meet go on as one. Once one way is left, every way
-    // from there has joined it, the true one too: its line starts are the true ones. Ways that
-    // never meet (a run that breaks anywhere, in a font whose characters are all as wide) give
-    // up; the caller then wraps from the paragraph's start.
-    std::set<qsizetype> ways;
-    for (qsizetype c = from; c < from + maxLineLength; ++c) {
-        ways.insert(ways.end(), c);
-    }
-    // No line break comes before position: the paragraph's end, or a point beyond any of these
-    // lines, is found once.
-    const qsizetype end = nearEnd(position);
-    qsizetype work = 0;
-    while (ways.size() > 1) {
-        const qsizetype lowest = *ways.begin();
-        if (lowest > position || work > syncBudget) {
-            return -1;
-        }
-        ways.erase(ways.begin());
-        const qsizetype next = wrapEnd(lowest, end);
-        if (next >= end) {
-            return -1; // the paragraph ends first
-        }
-        work += next - lowest;
-        ways.insert(next);
-    }
-    const qsizetype found = *ways.begin();
-    return found <= position ? found : -1;
-}
-
-qsizetype TextLines::syncedStart(qsizetype position) const
-{
-    // One found before, in this paragraph (no line break comes between).
-    const auto after = std::upper_bound(m_anchors.begin(), m_anchors.end(), position);
-    if (after != m_anchors.begin() && *(after - 1) >= position - farAhead &&
-        LineBreaks::nextBreak(text(), *(after - 1), position) == position) {
-        return *(after - 1);
-    }
     if (position <= farAhead ||
         LineBreaks::nextBreak(text(), position - farAhead, position) != position) {
         return -1; // near enough to a paragraph's start to wrap from there
     }
-    for (const qsizetype window : syncWindows) {
-        const qsizetype found = sync(position - window, position);
-        if (found >= 0) {
-            m_anchors.insert(std::upper_bound(m_anchors.begin(), m_anchors.end(), found), found);
-            return found;
-        }
+    // The segment start whose multiple lies graphemeReach or more before position: its
+    // paragraph runs segmentLead units before it, all within farAhead.
+    const qsizetype segment = segmentStart((position - graphemeReach) / segmentLength);
+    Q_ASSERT(segment >= 0 && segment <= position);
+    // Or a line start found before in this paragraph, when it is nearer.
+    const auto after = std::upper_bound(m_anchors.begin(), m_anchors.end(), position);
+    if (after != m_anchors.begin() && *(after - 1) > segment) {
+        return *(after - 1);
     }
-    return -1;
+    return segment;
 }
 
 qsizetype TextLines::walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const
@@ -398,14 +394,14 @@ qsizetype TextLines::lineStartOf(qsizetype position) const
         for (const auto& [paragraph, wrap] : m_wraps) {
             if (paragraph < position &&
                 (position < wrap.last ||
-                 (position - wrap.last <= farAhead &&
+                 (position - wrap.last <= segmentLength &&
                   LineBreaks::nextBreak(text(), wrap.last, position) == position))) {
                 first = paragraph;
                 break;
             }
         }
         if (first < 0) {
-            start = syncedStart(position);
+            start = farStart(position);
         }
     }
     qsizetype end;

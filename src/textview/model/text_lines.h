@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +16,9 @@
 // blanks where possible, anywhere in a run too long for the width, and after at most
 // maxLineLength code units whatever the text, so that no line costs more than that to lay out.
 // Long paragraphs remember some of their wraps, so a second visit to the end of a 50 MB line
-// costs little. Whoever edits the buffer tells the cache (textSet, textReplaced).
+// costs little. A paragraph of millions of units starts a line afresh at every segmentLength
+// units of the text (see segmentStart), so that no line far into it needs more than that
+// wrapped to be found. Whoever edits the buffer tells the cache (textSet, textReplaced).
 class TextLines {
 public:
     // No visual line is longer than this.
@@ -25,6 +28,9 @@ public:
     static constexpr qsizetype maxThinRun = 256;
     // Tabs advance to the next multiple of this many pixels, as in Qt's own boxes.
     static constexpr qreal tabStop = 80;
+    // A line starts at the end of the character (grapheme) at or just before each multiple of
+    // this many units of the text that lies at least as far into its paragraph.
+    static constexpr qsizetype segmentLength = qsizetype(1) << 20;
 
     explicit TextLines(const TextBuffer& buffer);
     TextLines(const TextLines&) = delete;
@@ -89,13 +95,15 @@ private:
     qsizetype cutAtBound(qsizetype start, qsizetype cap) const;
     void forgetWrapsFrom(qsizetype position);
 
+    // Where a line starts afresh near the index-th multiple of segmentLength, or -1 where that
+    // multiple is not far enough into its paragraph.
+    qsizetype segmentStart(qsizetype index) const;
+    // The segment start in (start, start + maxLineLength], else the largest qsizetype.
+    qsizetype segmentAfter(qsizetype start) const;
     // A line start at or before position, for a position far into a long paragraph (no line
-    // break within farAhead before it) whose wraps from its start are not known that far: one
-    // found before, or one found now by syncing. -1 when there is none to be had.
-    qsizetype syncedStart(qsizetype position) const;
-    // A true line start in [from, position], found without wrapping the paragraph from its
-    // start; -1 when the ways of wrapping from every place do not meet in time (see the .cpp).
-    qsizetype sync(qsizetype from, qsizetype position) const;
+    // break within farAhead before it) whose wraps from its start are not known that far: an
+    // anchor found before, or the segment start before it.
+    qsizetype farStart(qsizetype position) const;
     // The line start of position, wrapping from the anchor `start`; lines on the way are kept.
     qsizetype walkFromAnchor(qsizetype start, qsizetype end, qsizetype position) const;
     void forgetAnchorsFrom(qsizetype position);
@@ -106,5 +114,6 @@ private:
     // Both are filled as questions reach, so they change under const.
     mutable CharacterAdvances m_advances;
     mutable std::unordered_map<qsizetype, Wrap> m_wraps; // long paragraphs by their start
-    mutable std::vector<qsizetype> m_anchors;            // line starts found by syncing, in order
+    mutable std::vector<qsizetype> m_anchors;            // line starts found far, in order
+    mutable std::map<qsizetype, qsizetype> m_segments;   // segmentStart by index, as found
 };
