@@ -4,6 +4,7 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
+#include <soap/allocator_tuning.h>
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
@@ -287,7 +288,11 @@ void frmMain::setTxtXmlSoap(const QString& text)
 
 void frmMain::setTxtWsResponse(const QString& text)
 {
+    // The next large response is decoded into the buffer of the one it replaces, unless the
+    // box keeps that for its undo or a copy of it is held elsewhere.
+    QString replaced = m_txtWsResponse->text();
     m_txtWsResponse->setText(text);
+    offerSpareText(std::move(replaced));
 }
 
 void frmMain::setTxtResult(const QString& text)

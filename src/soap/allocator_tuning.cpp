@@ -3,6 +3,32 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex spareMutex;
+QString spare; // guarded by spareMutex; empty, its capacity the point
+
+// Started by a large response or a spare; at its end the spare goes, then the freed heap.
+void startIdleRelease()
+{
+    // One timer for the program: a later large response puts the release off again.
+    static QTimer* const timer = [] {
+        auto* single = new QTimer;
+        single->setSingleShot(true);
+        single->setInterval(freedMemoryReleaseDelayMs);
+        QObject::connect(single, &QTimer::timeout, [] {
+            dropSpareText();
+            malloc_trim(0);
+        });
+        return single;
+    }();
+    timer->start();
+}
+
+} // namespace
 
 void tuneAllocatorForLargeResponses()
 {
@@ -19,16 +45,49 @@ void releaseFreedMemoryWhenIdle(qint64 responseBytes)
 {
     // Below this, what is kept is too little to matter.
     constexpr qint64 largeResponse = qint64(8) * 1024 * 1024;
-    if (responseBytes < largeResponse) {
+    if (responseBytes >= largeResponse) {
+        startIdleRelease();
+    }
+}
+
+void offerSpareText(QString text)
+{
+    // Shared, its characters are still read elsewhere; written over, they would change there.
+    if (!text.isDetached() || text.capacity() < spareTextMinimum) {
         return;
     }
-    // One timer for the program: a later large response puts the release off again.
-    static QTimer* const timer = [] {
-        auto* single = new QTimer;
-        single->setSingleShot(true);
-        single->setInterval(freedMemoryReleaseDelayMs);
-        QObject::connect(single, &QTimer::timeout, [] { malloc_trim(0); });
-        return single;
-    }();
-    timer->start();
+    text.resize(0); // keeps the buffer
+    QString previous;
+    {
+        const std::lock_guard lock(spareMutex);
+        previous = std::exchange(spare, std::move(text));
+    }
+    startIdleRelease();
+}
+
+QString takeSpareText(qsizetype units)
+{
+    QString taken;
+    {
+        const std::lock_guard lock(spareMutex);
+        taken = std::exchange(spare, QString());
+    }
+    // Much larger, most of it would stay unused while the text is shown.
+    if (taken.capacity() < units || taken.capacity() - units > units / 8) {
+        return {};
+    }
+    return taken;
+}
+
+void dropSpareText()
+{
+    QString dropped;
+    const std::lock_guard lock(spareMutex);
+    dropped = std::exchange(spare, QString());
+}
+
+bool hasSpareText()
+{
+    const std::lock_guard lock(spareMutex);
+    return spare.capacity() > 0;
 }

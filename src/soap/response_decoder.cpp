@@ -1,5 +1,6 @@
 #include "response_decoder.h"
 
+#include "allocator_tuning.h"
 #include "response_decoding.h"
 
 #include <optional>
@@ -84,7 +85,20 @@ void ResponseDecoder::decide()
     }
     m_encoding = *encoding;
     m_mode = Mode::PieceByPiece;
-    m_text.resize(qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)) + 16);
+    reserveText();
+}
+
+void ResponseDecoder::reserveText()
+{
+    const qsizetype units = qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)) + 16;
+    // The text last replaced in the response box, when it is of the size: its pages are
+    // resident already. Reserved exactly, a text of one byte a character keeps its buffer to
+    // the end (no squeeze) and is of the size for the next press of the same answer.
+    m_text = takeSpareText(units);
+    if (m_text.capacity() < units) {
+        m_text.reserve(units);
+    }
+    m_text.resize(units);
 }
 
 void ResponseDecoder::decodePiece(QByteArrayView bytes)
@@ -120,6 +134,7 @@ void ResponseDecoder::feed(QByteArrayView bytes)
         }
         decide();
         if (m_mode == Mode::Whole) {
+            dropSpareText();
             m_pending.reserve(qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)));
             return;
         }
@@ -168,6 +183,7 @@ QString ResponseDecoder::finish()
         decide();
     }
     if (m_mode == Mode::Whole) {
+        dropSpareText();
         QString text = decodeResponse(m_pending, m_contentType);
         m_pending = QByteArray();
         return text;

@@ -31,6 +31,8 @@ private:
     enum class Mode { Undecided, PieceByPiece, Whole };
 
     void decide();
+    // Room for the whole text as Content-Length announces it.
+    void reserveText();
     void decodeWhatEnds(QByteArrayView bytes);
     void decodePiece(QByteArrayView bytes);
 
