@@ -53,6 +53,7 @@ void FastTextView::setOneLine(bool oneLine)
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
+    m_colourWaitsForPaint = m_coloured;
     reflect(
         m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
@@ -331,6 +332,9 @@ void FastTextView::paintEvent(QPaintEvent*)
             layout.drawCursor(&painter, origin, at, 1);
         }
     }
+    if (m_colourWaitsForPaint) {
+        colourAfterPaint();
+    }
 }
 
 // ---- scrolling ------------------------------------------------------------------------------
@@ -474,6 +478,10 @@ void FastTextView::timerEvent(QTimerEvent* event)
             m_wrapAhead.stop();
         }
     } else if (event->timerId() == m_colourScan.timerId()) {
+        if (m_colourDelayed) {
+            m_colourDelayed = false;
+            m_colourScan.start(0, this); // the wait is over: slice after slice from now on
+        }
         scanColours();
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();

@@ -88,6 +88,9 @@ public:
     // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
     // scanned yet shows plain meanwhile.
     void pauseColouring(bool paused);
+    // A text set with setText is scanned on from a moment after the box's next paint: its
+    // first screens are coloured before that paint, and the paint and the next key come first.
+    static constexpr int colourSetTextAfterMs = 100;
     // Highlights the matches of search where they show; an empty search highlights none.
     void setHighlightedMatches(const TextSearch& search);
     // Keeps the caret above the bottom `height` pixels, which a bar drawn over the box covers.
@@ -176,6 +179,8 @@ private:
     // The colouring's part of a change: checkpoints mended, the scan started again.
     void recolour(const TextChange& change);
     void scanColours();
+    void startColourScan();
+    void colourAfterPaint();
     void colourTheStartAtOnce();
     void makeStyleColours();
     void restartBlinking();
@@ -204,7 +209,9 @@ private:
     XmlColouring m_colouring;
     bool m_coloured = false;
     bool m_colouringPaused = false;
-    QBasicTimer m_colourScan; // scans the colouring's checkpoints in idle slices
+    bool m_colourWaitsForPaint = false; // a set text's scan starts after the next paint
+    bool m_colourDelayed = false;       // the scan's timer waits colourSetTextAfterMs first
+    QBasicTimer m_colourScan;           // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
     QColor m_matchBackground;

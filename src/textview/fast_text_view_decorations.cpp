@@ -22,9 +22,10 @@ void FastTextView::setXmlColouring(bool on)
         makeStyleColours();
         m_colouring.reset(text().size());
         colourTheStartAtOnce();
-        pauseColouring(m_colouringPaused);
+        startColourScan();
     } else {
         m_colouring.reset(0);
+        m_colourWaitsForPaint = m_colourDelayed = false;
         m_colourScan.stop();
     }
     viewport()->update();
@@ -33,11 +34,29 @@ void FastTextView::setXmlColouring(bool on)
 void FastTextView::pauseColouring(bool paused)
 {
     m_colouringPaused = paused;
-    if (paused) {
+    startColourScan();
+}
+
+void FastTextView::startColourScan()
+{
+    if (m_colouringPaused || !m_coloured || m_colouring.isComplete()) {
         m_colourScan.stop();
-    } else if (m_coloured && !m_colouring.isComplete()) {
-        m_colourScan.start(0, this);
+        m_colourDelayed = false;
+    } else if (m_colourWaitsForPaint) {
+        m_colourScan.stop(); // the paint starts it
+    } else if (!m_colourScan.isActive()) {
+        m_colourScan.start(m_colourDelayed ? colourSetTextAfterMs : 0, this);
     }
+}
+
+void FastTextView::colourAfterPaint()
+{
+    // A large answer's press ends with its paint: the scan of the rest of its text waits a
+    // moment more, so that the window's last paints and the user's first key do not queue
+    // behind its slices.
+    m_colourWaitsForPaint = false;
+    m_colourDelayed = true;
+    startColourScan();
 }
 
 void FastTextView::makeStyleColours()
@@ -71,9 +90,12 @@ void FastTextView::recolour(const TextChange& change)
         m_colouring.reset(text().size());
     } else {
         m_colouring.edited(change.position, change.removed.size(), change.inserted.size());
+        // What the user changed is scanned on at once, not after a set text's wait.
+        m_colourWaitsForPaint = m_colourDelayed = false;
+        m_colourScan.stop();
     }
     colourTheStartAtOnce();
-    pauseColouring(m_colouringPaused);
+    startColourScan();
 }
 
 void FastTextView::colourTheStartAtOnce()

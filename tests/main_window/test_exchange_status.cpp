@@ -109,6 +109,14 @@ void ExchangeStatusTest::soapFault_data()
     QTest::newRow("not XML") << u"<html>500 <b>oops"_s << false << QString() << QString();
     QTest::newRow("a fault past the first 64 Ki units")
         << u"<a>"_s + QString(70000, u' ') + fault + u"</a>"_s << false << QString() << QString();
+    QTest::newRow("a large answer without the word")
+        << u"<soap:Envelope><soap:Body><R>"_s + QString(70000, u'x') +
+               u"</R></soap:Body></soap:Envelope>"_s
+        << false << QString() << QString();
+    QTest::newRow("a fault from an entity of the document's own")
+        << u"<!DOCTYPE e [<!ENTITY f \"<Fault><faultcode>c</faultcode>"
+           "<faultstring>s</faultstring></Fault>\">]><e>&f;</e>"_s
+        << true << u"c"_s << u"s"_s;
 }
 
 void ExchangeStatusTest::soapFault()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void colours_standOutFromTheBase();
     void view_drawsTheColoursOnceScanned();
     void view_coloursAShortTextBeforeItsFirstPaint();
+    void view_scansASetTextOnAfterItsPaint_data();
+    void view_scansASetTextOnAfterItsPaint();
 };
 
 void XmlPaletteTest::colours_standOutFromTheBase_data()
@@ -114,6 +116,46 @@ void XmlPaletteTest::view_coloursAShortTextBeforeItsFirstPaint()
     view.setText(u"<a>"_s.repeated(1 << 20));
     QVERIFY(!view.colouring().isComplete());
     QVERIFY(view.colouring().scanned() > 0);
+}
+
+void XmlPaletteTest::view_scansASetTextOnAfterItsPaint_data()
+{
+    QTest::addColumn<bool>("pausedMeanwhile");
+    QTest::addColumn<bool>("editedMeanwhile");
+    QTest::newRow("left alone") << false << false;
+    QTest::newRow("paused and resumed during the wait") << true << false;
+    QTest::newRow("edited during the wait") << false << true;
+}
+
+void XmlPaletteTest::view_scansASetTextOnAfterItsPaint()
+{
+    // The paint that shows a long text set by the program, and whatever the event loop has
+    // waiting then, come before the scan of the rest of it; the scan still runs to its end.
+    QFETCH(bool, pausedMeanwhile);
+    QFETCH(bool, editedMeanwhile);
+    FastTextView view;
+    view.setXmlColouring(true);
+    view.resize(400, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(u"<a>"_s.repeated(1 << 20));
+    const qsizetype atOnce = view.colouring().scanned();
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.colouring().scanned(), atOnce);
+    if (pausedMeanwhile) {
+        view.pauseColouring(true);
+        view.pauseColouring(false);
+    }
+    if (editedMeanwhile) {
+        // What the user types is coloured on from at once, as before any set text.
+        view.setSelection(10, 10);
+        QTest::keyClick(&view, Qt::Key_Less);
+        QCoreApplication::processEvents();
+        QVERIFY(view.colouring().scanned() > atOnce);
+    }
+    QTRY_VERIFY(view.colouring().isComplete());
 }
 
 QTEST_MAIN(XmlPaletteTest)

@@ -37,7 +37,13 @@ QString oneLine(QString text, qsizetype length)
 
 std::optional<SoapFault> soapFault(QStringView response)
 {
-    QXmlStreamReader reader(response.left(qsizetype(64) * 1024).toString());
+    // An answer is seldom a fault: where the word is nowhere (nor an entity that could spell
+    // it), there is nothing to parse, and a large answer's press does not wait for a parse.
+    const QStringView head = response.left(qsizetype(64) * 1024);
+    if (!head.contains(u"Fault") && !head.contains(u"<!ENTITY")) {
+        return std::nullopt;
+    }
+    QXmlStreamReader reader(head.toString());
     int faultDepth = -1;
     int depth = 0;
     SoapFault fault;
