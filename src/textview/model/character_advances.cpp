@@ -17,7 +17,7 @@ CharacterAdvances::CharacterAdvances() : m_metrics(QFont())
 void CharacterAdvances::setFont(const QFont& font)
 {
     m_metrics = QFontMetricsF(font);
-    m_units.clear(); // made when first needed, like the rest
+    m_units = {}; // made when first needed, like the rest
     m_pairs.clear();
     for (char16_t unit = 0; unit < 128; ++unit) {
         m_ascii[unit] = isBlank(unit) && unit != u' ' ? blankMark : unknownMark;
@@ -26,10 +26,12 @@ void CharacterAdvances::setFont(const QFont& font)
 
 qint32 CharacterAdvances::unit(char16_t unit)
 {
-    if (m_units.empty()) {
-        m_units.assign(0x10000, -1);
+    std::unique_ptr<Page>& page = m_units[unit >> 8];
+    if (!page) {
+        page = std::make_unique<Page>();
+        page->fill(-1);
     }
-    qint32& known = m_units[unit];
+    qint32& known = (*page)[unit & 0xFF];
     if (known < 0) {
         // Alone and in a run of its own kind a character may measure differently (shaping
         // and kerning); the larger keeps every wrapped line inside the width as drawn.

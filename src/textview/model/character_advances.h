@@ -5,8 +5,8 @@
 #include <QStringView>
 
 #include <array>
+#include <memory>
 #include <unordered_map>
-#include <vector>
 
 // How far the characters of one font advance, measured once each, when first needed: a box
 // that is never filled costs nothing at start-up. Advances are in 1/256 pixel (fixedUnit):
@@ -34,6 +34,9 @@ public:
 private:
     QFontMetricsF m_metrics;
     std::array<qint32, 128> m_ascii{};
-    std::vector<qint32> m_units; // per BMP code unit, negative while not measured
+    // Per BMP code unit, negative while not measured, in pages of 256 made when first needed:
+    // a text of a few scripts costs a few kilobytes, not a table for all 65,536.
+    using Page = std::array<qint32, 256>;
+    std::array<std::unique_ptr<Page>, 256> m_units;
     std::unordered_map<char32_t, qreal> m_pairs;
 };
