@@ -107,6 +107,7 @@ __attribute__((target("avx2"))) qsizetype findAvx2(QStringView text, qsizetype f
     const __m256i slash = _mm256_set1_epi16(short(u'/'));
     const __m256i byLow = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(firsts.byNibble().data())));
+    const __m256i slashStarts = _mm256_set1_epi16(firsts.startsAscii(u'/') ? short(-1) : 0);
     const qsizetype size = text.size();
     qsizetype at = from;
     // The units one and two past the block are read too.
@@ -118,11 +119,13 @@ __attribute__((target("avx2"))) qsizetype findAvx2(QStringView text, qsizetype f
         }
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at + 1));
         const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at + 2));
-        // "<" and a unit that may start a name, or "</" and one.
-        const __m256i closes = _mm256_and_si256(opens, _mm256_cmpeq_epi16(next, slash));
+        // "<" and a unit that may start a name, or "</" and one: the unit after the "/" is
+        // looked up in place of the "/" (which is a first unit itself only for odd names).
+        const __m256i slashes = _mm256_cmpeq_epi16(next, slash);
+        const __m256i first = _mm256_blendv_epi8(next, after, slashes);
         const __m256i maybe =
-            _mm256_or_si256(_mm256_andnot_si256(cannotStart(next, byLow), opens),
-                            _mm256_andnot_si256(cannotStart(after, byLow), closes));
+            _mm256_or_si256(_mm256_andnot_si256(cannotStart(first, byLow), opens),
+                            _mm256_and_si256(_mm256_and_si256(opens, slashes), slashStarts));
         const auto mask = unsigned(_mm256_movemask_epi8(maybe));
         if (mask != 0) {
             const qsizetype found = wantedInMask(mask, at, text, firsts);
@@ -153,6 +156,7 @@ qsizetype findSse2(QStringView text, qsizetype from, qsizetype limit, const Firs
     const __m128i less = _mm_set1_epi16(short(u'<'));
     const __m128i slash = _mm_set1_epi16(short(u'/'));
     const __m128i pastAscii = _mm_set1_epi16(short(0xff80));
+    const __m128i slashStarts = _mm_set1_epi16(firsts.startsAscii(u'/') ? short(-1) : 0);
     const bool fewFirsts = size_t(firsts.asciiCount()) <= firsts.asciiList().size();
     const int count = fewFirsts ? firsts.asciiCount() : 0;
     __m128i wanted[8];
@@ -179,9 +183,12 @@ qsizetype findSse2(QStringView text, qsizetype from, qsizetype limit, const Firs
         }
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 1));
         const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 2));
-        const __m128i closes = _mm_and_si128(opens, _mm_cmpeq_epi16(next, slash));
-        const __m128i maybe = _mm_or_si128(_mm_and_si128(mayStart(next), opens),
-                                           _mm_and_si128(mayStart(after), closes));
+        const __m128i slashes = _mm_cmpeq_epi16(next, slash);
+        const __m128i first =
+            _mm_or_si128(_mm_and_si128(slashes, after), _mm_andnot_si128(slashes, next));
+        const __m128i maybe =
+            _mm_or_si128(_mm_and_si128(mayStart(first), opens),
+                         _mm_and_si128(_mm_and_si128(opens, slashes), slashStarts));
         const auto mask = unsigned(_mm_movemask_epi8(maybe));
         if (mask != 0) {
             const qsizetype found = wantedInMask(mask, at, text, firsts);

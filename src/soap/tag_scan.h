@@ -23,6 +23,7 @@ public:
     // asciiList() holds the first few, all of them when asciiCount() <= asciiList().size().
     const std::array<char16_t, 8>& asciiList() const { return m_list; }
     int asciiCount() const { return m_count; }
+    bool startsAscii(char16_t unit) const { return m_ascii[unit]; }
     // Bit h of byNibble()[u % 16] is set when the ASCII unit h * 16 + u % 16 may start a name.
     const std::array<unsigned char, 16>& byNibble() const { return m_nibbles; }
 
