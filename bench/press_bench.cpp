@@ -111,9 +111,10 @@ int memorySeriesChild(qsizetype characters)
         const double held = statusMb("VmRSS");
         const double shown = double(characters) * 2 / 1048576.0;
         // The third first: it is the figure; the first is its baseline, the second a row of its
-        // own.
-        std::printf("%f %f %f %f %f %f\n", peaks[2], peaks[0], peaks[1], peaks[0], held,
-                    base + shown);
+        // own. The earlier text stays shown until the new one is whole, so from the second
+        // press on one more text is held at the peak: flat means the third beside the second.
+        std::printf("%f %f %f %f %f %f %f %f\n", peaks[2], peaks[0], peaks[1], peaks[0], held,
+                    base + shown, peaks[2], peaks[1]);
     }
     service.closeWriteChannel();
     service.waitForFinished();
@@ -128,15 +129,20 @@ void registerMemorySeries(double mb)
                                sizeName(mb) + " response (baseline: the peak after the first)";
     const std::string held = "memory held once idle after the three presses, " + sizeName(mb) +
                              " response (baseline: its base + one UTF-16 copy, the text shown)";
+    const std::string flat =
+        "peak memory, the third of three presses in a row beside the second, " + sizeName(mb) +
+        " response (baseline: the peak after the second)";
     TableReporter::describe(third, "<= 1.1 x baseline (ratio >= 0.91)");
     TableReporter::describe(second, "");
+    TableReporter::describe(flat, "<= 1.1 x baseline (ratio >= 0.91)");
     TableReporter::describe(held, "<= 1.1 x baseline (ratio >= 0.91)");
     registerTimed(
         third + "/ours",
-        [characters = megabytes(mb), third, second, held](benchmark::State& state) {
+        [characters = megabytes(mb), third, second, held, flat](benchmark::State& state) {
             childBenchmark(state, {u"press-memory-series"_s, QString::number(characters)}, 120000,
                            {third + "|baseline|MB", second + "|ours|MB", second + "|baseline|MB",
-                            held + "|ours|MB", held + "|baseline|MB"},
+                            held + "|ours|MB", held + "|baseline|MB", flat + "|ours|MB",
+                            flat + "|baseline|MB"},
                            true);
         },
         1);
