@@ -39,11 +39,12 @@ void FastTextView::pauseColouring(bool paused)
 
 void FastTextView::startColourScan()
 {
-    if (m_colouringPaused || !m_coloured || m_colouring.isComplete()) {
+    if (!m_coloured || m_colouring.isComplete()) {
         m_colourScan.stop();
         m_colourDelayed = false;
-    } else if (m_colourWaitsForPaint) {
-        m_colourScan.stop(); // the paint starts it
+    } else if (m_colouringPaused || m_colourWaitsForPaint) {
+        // The resumption or the paint starts it; a set text keeps its moment's wait.
+        m_colourScan.stop();
     } else if (!m_colourScan.isActive()) {
         m_colourScan.start(m_colourDelayed ? colourSetTextAfterMs : 0, this);
     }

@@ -147,6 +147,8 @@ void XmlPaletteTest::view_scansASetTextOnAfterItsPaint()
     if (pausedMeanwhile) {
         view.pauseColouring(true);
         view.pauseColouring(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.colouring().scanned(), atOnce); // still its moment's wait
     }
     if (editedMeanwhile) {
         // What the user types is coloured on from at once, as before any set text.
