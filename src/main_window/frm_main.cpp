@@ -77,6 +77,8 @@ frmMain::frmMain(QWidget* parent)
     }
     m_txtXmlSoap->setXmlColouring(true);
     m_txtWsResponse->setXmlColouring(true);
+    // The texts the response box's undo lets go of are recycled as those it replaces are.
+    m_txtWsResponse->setOnForgottenText(offerSpareText);
     m_status = new StatusLabel(*this, qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)),
                                [this] { return QStringView(m_txtWsResponse->text()); });
 
@@ -289,7 +291,8 @@ void frmMain::setTxtXmlSoap(const QString& text)
 void frmMain::setTxtWsResponse(const QString& text)
 {
     // The next large response is decoded into the buffer of the one it replaces, unless the
-    // box keeps that for its undo or a copy of it is held elsewhere.
+    // box keeps that for its undo (a text its undo forgets goes there then) or a copy of it is
+    // held elsewhere.
     QString replaced = m_txtWsResponse->text();
     m_txtWsResponse->setText(text);
     offerSpareText(std::move(replaced));

@@ -75,6 +75,13 @@ public:
     bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
 
     bool isUndoAvailable() const { return m_editor.canUndo(); }
+    // A text the undo history forgets (its oldest steps, the steps a new edit leaves nothing to
+    // redo, the whole history a large setText clears) goes to onForgotten rather than being
+    // freed there; what it holds is no longer read by the box.
+    void setOnForgottenText(EditHistory::Forgotten onForgotten)
+    {
+        m_editor.setOnForgotten(std::move(onForgotten));
+    }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <main_window/frm_main.h>
 #include <soap/allocator_tuning.h>
 #include <textview/line_view.h>
+#include <textview/model/edit_history.h>
 #include <windowing/text_area.h>
 
 #include <QPushButton>
@@ -27,6 +28,9 @@ namespace {
 // Above what the box keeps for its undo: a text the box lets go of.
 constexpr qsizetype large = TextArea::keptSetText + 200000;
 static_assert(large >= spareTextMinimum);
+// Kept for Undo, three of them more than the box's undo holds: the oldest is forgotten.
+constexpr qsizetype kept = EditHistory::heldBudget / 3 + 200000;
+static_assert(kept >= spareTextMinimum && kept <= TextArea::keptSetText);
 
 enum class Action {
     Answer,   // a press answered with a body of `bytes`
@@ -42,6 +46,8 @@ struct Step {
     Action action = Action::Answer;
     qsizetype bytes = large;
     int reuses = -1; // an earlier step whose text's buffer this answer must be decoded into
+    int shows = -1;  // Undo: the earlier answer it brings back (else the text before the last)
+    std::optional<bool> spare = std::nullopt; // whether a spare is kept after the step
 };
 
 // The answer of step `index`: its own result and filler, so that a text left over shows.
@@ -132,6 +138,22 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer_data()
         << QList<Step>{answer, answer, {Action::Edit}, answer, {Action::Undo}, answer};
     QTest::newRow("small answers are kept for Undo")
         << QList<Step>{{Action::Answer, 100000}, {Action::Answer, 100000}, {Action::Undo}};
+    const Step keptAnswer{Action::Answer, kept};
+    const auto keptReusing = [](int step, std::optional<bool> spare = std::nullopt) {
+        return Step{.bytes = kept, .reuses = step, .spare = spare};
+    };
+    const auto undoTo = [](int step) { return Step{.action = Action::Undo, .shows = step}; };
+    QTest::newRow("answers kept for Undo: the one it forgets is the spare, Undo goes on")
+        << QList<Step>{keptAnswer,
+                       keptAnswer,
+                       {.bytes = kept, .spare = false},
+                       {.bytes = kept, .spare = true},
+                       keptReusing(0, true),
+                       undoTo(3),
+                       undoTo(2),
+                       undoTo(2),
+                       keptReusing(1, true),
+                       keptReusing(4)};
     QTest::newRow("the text shown stays after the idle release")
         << QList<Step>{answer, answer, {Action::Idle}, answer, answer};
 }
@@ -196,7 +218,11 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer()
             break;
         case Action::Undo:
             response->undo();
-            std::swap(shown, before);
+            if (step.shows >= 0) {
+                shown = QString::fromLatin1(answerBody(step.shows, steps.at(step.shows).bytes));
+            } else {
+                std::swap(shown, before);
+            }
             break;
         case Action::Idle:
             QTest::qWait(freedMemoryReleaseDelayMs + 500);
@@ -207,6 +233,9 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer()
         QVERIFY2(response->text() == shown, qPrintable(u"step %1"_s.arg(i)));
         if (held) {
             QVERIFY2(*held == heldExpected, qPrintable(u"the copy, step %1"_s.arg(i)));
+        }
+        if (step.spare) {
+            QVERIFY2(hasSpareText() == *step.spare, qPrintable(u"the spare, step %1"_s.arg(i)));
         }
         if (step.reuses >= 0) {
             QVERIFY2(buffers.last() == buffers.at(step.reuses),

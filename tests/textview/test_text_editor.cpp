@@ -15,6 +15,8 @@ private Q_SLOTS:
     void setText_isOneUndoStep();
     void history_sharesNoBufferWithTheText();
     void history_forgetsTheOldestBeyondItsBudget();
+    void history_handsOnWhatItForgets_data();
+    void history_handsOnWhatItForgets();
 };
 
 namespace {
@@ -224,6 +226,68 @@ void TextEditorTest::history_forgetsTheOldestBeyondItsBudget()
     QVERIFY(large.canUndo());
     large.undo();
     QVERIFY(!large.canUndo());
+}
+
+void TextEditorTest::history_handsOnWhatItForgets_data()
+{
+    // Calls on the editor: "set:c" sets a text of a third of the history's budget, all c;
+    // "clear:c" sets one while the text it replaces is too long to keep; "type:c", "undo",
+    // "redo". What the history forgets, a letter a text; what Undo brings back from there, a
+    // letter a step, "-" for the empty text.
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("forgotten");
+    QTest::addColumn<QString>("undoes");
+    QTest::newRow("the oldest text past the budget")
+        << QStringList{u"set:a"_s, u"set:b"_s, u"set:c"_s, u"set:d"_s, u"set:e"_s} << u"a"_s
+        << u"dcb"_s;
+    QTest::newRow("the undone texts a new step leaves nothing to redo")
+        << QStringList{u"set:a"_s, u"set:b"_s, u"set:c"_s, u"undo"_s, u"undo"_s, u"type:x"_s}
+        << u"bc"_s << u"a-"_s;
+    QTest::newRow("the undone text a set replaces, the earlier ones kept")
+        << QStringList{u"set:a"_s, u"set:b"_s, u"undo"_s, u"set:c"_s} << u"b"_s << u"a-"_s;
+    QTest::newRow("the whole history, cleared by a text too long to keep")
+        << QStringList{u"set:a"_s, u"set:b"_s, u"clear:c"_s} << u"a"_s << QString();
+    QTest::newRow("nothing while undone and redone")
+        << QStringList{u"set:a"_s, u"set:b"_s, u"undo"_s, u"redo"_s, u"undo"_s, u"redo"_s}
+        << QString() << u"a-"_s;
+}
+
+void TextEditorTest::history_handsOnWhatItForgets()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, forgotten);
+    QFETCH(QString, undoes);
+    const qsizetype third = EditHistory::heldBudget / 3;
+    TextEditor editor;
+    QString handed;
+    bool shared = false;
+    editor.setOnForgotten([&](QString text) {
+        // Only a text nothing else reads may be written over by whoever takes it.
+        shared = shared || !text.isDetached();
+        handed += text.isEmpty() ? u'-' : text.front();
+    });
+    for (const QString& call : calls) {
+        const QChar letter = call.back();
+        if (call.startsWith(u"set:")) {
+            editor.setText(QString(third, letter));
+        } else if (call.startsWith(u"clear:")) {
+            editor.setText(QString(third, letter), third - 1);
+        } else if (call.startsWith(u"type:")) {
+            editor.type(QString(letter));
+        } else if (call == u"undo") {
+            editor.undo();
+        } else {
+            editor.redo();
+        }
+    }
+    QCOMPARE(handed, forgotten);
+    QVERIFY(!shared);
+    QString undone;
+    while (editor.canUndo()) {
+        editor.undo();
+        undone += editor.text().isEmpty() ? u'-' : editor.text().front();
+    }
+    QCOMPARE(undone, undoes);
 }
 
 QTEST_MAIN(TextEditorTest)

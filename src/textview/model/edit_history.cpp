@@ -2,7 +2,7 @@
 
 void EditHistory::record(TextEdit edit)
 {
-    m_steps.resize(m_done);
+    forget(m_done, m_steps.size());
     if (m_open && !m_steps.empty() && edit.kind == m_steps.back().kind) {
         TextEdit& last = m_steps.back();
         // Typing goes on a step that typed, or typed over a selection.
@@ -36,20 +36,32 @@ void EditHistory::forgetOldest()
     for (const TextEdit& step : m_steps) {
         held += step.held.size();
     }
-    size_t forget = 0;
-    while (held > heldBudget && forget + 1 < m_done) {
-        held -= m_steps[forget].held.size();
-        ++forget;
+    size_t oldest = 0;
+    while (held > heldBudget && oldest + 1 < m_done) {
+        held -= m_steps[oldest].held.size();
+        ++oldest;
     }
-    if (forget > 0) {
-        m_steps.erase(m_steps.begin(), m_steps.begin() + qsizetype(forget));
-        m_done -= forget;
+    if (oldest > 0) {
+        forget(0, oldest);
+        m_done -= oldest;
     }
+}
+
+void EditHistory::forget(size_t first, size_t last)
+{
+    if (m_onForgotten) {
+        for (size_t i = first; i < last; ++i) {
+            if (!m_steps[i].held.isEmpty()) {
+                m_onForgotten(std::move(m_steps[i].held));
+            }
+        }
+    }
+    m_steps.erase(m_steps.begin() + qsizetype(first), m_steps.begin() + qsizetype(last));
 }
 
 void EditHistory::clear()
 {
-    m_steps.clear();
+    forget(0, m_steps.size());
     m_done = 0;
     m_open = false;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // One change of a box's text, enough to take it back and to make it again.
@@ -25,6 +26,12 @@ class EditHistory {
 public:
     static constexpr qsizetype heldBudget = qsizetype(32) << 20;
 
+    // Where the texts of the steps the history forgets go (the oldest past heldBudget, the undone
+    // ones a new step ends, all of them when it is cleared), instead of being freed there: the
+    // buffer of a large one may be written into again.
+    using Forgotten = std::function<void(QString)>;
+    void setOnForgotten(Forgotten onForgotten) { m_onForgotten = std::move(onForgotten); }
+
     void record(TextEdit edit);
     void clear();
     // Stops the last step from taking in what comes next.
@@ -47,8 +54,11 @@ public:
 
 private:
     void forgetOldest();
+    // Forgets the steps from first to last.
+    void forget(size_t first, size_t last);
 
     std::vector<TextEdit> m_steps;
     size_t m_done = 0;
     bool m_open = false;
+    Forgotten m_onForgotten;
 };

@@ -75,6 +75,11 @@ public:
 
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
+    // The texts of the undo steps the history forgets go to onForgotten.
+    void setOnForgotten(EditHistory::Forgotten onForgotten)
+    {
+        m_history.setOnForgotten(std::move(onForgotten));
+    }
 
     // The whole text, set as one undo step; the caret goes to the start. A previous text longer
     // than keptLength is not kept: the history is cleared instead.
