@@ -170,15 +170,26 @@ void FastTextView::textWidthChanged()
     m_wrapAhead.start(0, this);
 }
 
+qsizetype FastTextView::drawnEnd(qsizetype lineStart, qsizetype lineEnd) const
+{
+    // A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
+    // TextLines::maxLineLength.
+    return m_oneLine ? lineEnd : lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+}
+
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
                                       bool withPreedit) const
 {
-    // Only what can show is laid out, so that no paint costs more than a screenful.
-    // (A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
-    // TextLines::maxLineLength.)
-    const qsizetype end =
-        m_oneLine ? lineEnd : lines().drawnEnd(lineStart, lineEnd, viewport()->width());
-    layout.setText(text().mid(lineStart, end - lineStart));
+    const qsizetype end = drawnEnd(lineStart, lineEnd);
+    layOut(layout, text().mid(lineStart, end - lineStart), lineStart, withPreedit);
+    return end;
+}
+
+void FastTextView::layOut(QTextLayout& layout, const QString& shown, qsizetype lineStart,
+                          bool withPreedit) const
+{
+    const qsizetype end = lineStart + shown.size();
+    layout.setText(shown);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -193,7 +204,6 @@ qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, 
     line.setLeadingIncluded(true);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    return end;
 }
 
 qreal FastTextView::cursorX(qsizetype position) const
@@ -296,13 +306,28 @@ void FastTextView::paintEvent(QPaintEvent*)
                                    viewport()->height()));
     }
 
+    if (m_laidOutFont != font() || m_laidOutDpi != logicalDpiY()) {
+        m_laidOut.clear();
+        m_laidOutFont = font();
+        m_laidOutDpi = logicalDpiY();
+    }
+    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> laidOut;
     qreal y = margin;
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();
          line = lines().nextLine(line), y += height) {
         const qsizetype end = lines().lineEnd(line);
-        QTextLayout layout;
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
-        const qsizetype drawn = prepareLayout(layout, line, end, preeditWanted);
+        const qsizetype drawn = drawnEnd(line, end);
+        QString shown = text().mid(line, drawn - line);
+        std::unique_ptr<QTextLayout> laid;
+        if (const auto found = m_laidOut.find(shown); found != m_laidOut.end() && !preeditWanted) {
+            laid = std::move(found->second);
+            m_laidOut.erase(found);
+        } else {
+            laid = std::make_unique<QTextLayout>();
+            layOut(*laid, shown, line, preeditWanted);
+        }
+        const QTextLayout& layout = *laid;
         const bool caretDrawn = line == caretLine && cursorPosition() <= drawn;
         const bool preeditHere = preeditWanted && caretDrawn;
         QList<QTextLayout::FormatRange> formats;
@@ -331,7 +356,12 @@ void FastTextView::paintEvent(QPaintEvent*)
             const int at = int(cursorPosition() - line) + (preeditHere ? m_preeditCursor : 0);
             layout.drawCursor(&painter, origin, at, 1);
         }
+        // A line with the input method's text in it is laid out afresh each time.
+        if (!preeditWanted) {
+            laidOut.emplace(std::move(shown), std::move(laid));
+        }
     }
+    m_laidOut = std::move(laidOut);
     if (m_colourWaitsForPaint) {
         colourAfterPaint();
     }

@@ -12,7 +12,9 @@
 #include <QTextLayout>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -178,6 +180,12 @@ private:
     // Lays out the line up to what shows, and says where that ends.
     qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
                             bool withPreedit) const;
+    // Where what shows of the line ends: only that is laid out, so that no paint costs more
+    // than a screenful.
+    qsizetype drawnEnd(qsizetype lineStart, qsizetype lineEnd) const;
+    // Lays out shown, the line's text from lineStart up to what shows.
+    void layOut(QTextLayout& layout, const QString& shown, qsizetype lineStart,
+                bool withPreedit) const;
     // Draws a laid-out line with its colours and highlighted matches, and the selection (the
     // formats) over them; false, drawing nothing, when the line has none of either.
     bool drawDecorated(QPainter& painter, const QTextLayout& layout, qsizetype lineStart,
@@ -221,6 +229,12 @@ private:
     QBasicTimer m_colourScan;           // scans the colouring's checkpoints in idle slices
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
+    // The lines the last paint drew, laid out, by their text (a text on two lines twice), for
+    // m_laidOutFont at m_laidOutDpi: a paint that shows the same text again (the caret's blink,
+    // a scroll by a line, the same answer set again) shapes none of it anew.
+    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> m_laidOut;
+    QFont m_laidOutFont;
+    int m_laidOutDpi = 0;
     QColor m_matchBackground;
     TextSearch m_highlighted;
 };

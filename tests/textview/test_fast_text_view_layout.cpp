@@ -40,6 +40,8 @@ private Q_SLOTS:
     void setText_isOneUndoStep();
     void setText_keepsThePreviousTextWhileSmallOrTheUsers_data();
     void setText_keepsThePreviousTextWhileSmallOrTheUsers();
+    void paint_afterAChange_asAFreshBoxDrawsIt_data();
+    void paint_afterAChange_asAFreshBoxDrawsIt();
 };
 
 void FastTextViewLayoutTest::setText_readsBackExactly_data()
@@ -428,6 +430,82 @@ void FastTextViewLayoutTest::setText_keepsThePreviousTextWhileSmallOrTheUsers()
     QCOMPARE(view.isUndoAvailable(), kept);
     view.undo();
     QCOMPARE(view.text().size(), kept ? size : qsizetype(6));
+}
+
+namespace {
+
+// A change of a box: "set:text" (line breaks as CR LF), "font:points", "select:from-to",
+// "type:text" (at the caret), "preedit:text" (an input method's text at the caret),
+// "width:pixels".
+void change(FastTextView& view, const QString& step)
+{
+    const QString kind = step.section(u':', 0, 0);
+    const QString argument = step.section(u':', 1);
+    if (kind == u"set") {
+        view.setText(QString(argument).replace(u"\n"_s, u"\r\n"_s));
+    } else if (kind == u"font") {
+        QFont font = view.font();
+        font.setPointSize(argument.toInt());
+        view.setFont(font);
+    } else if (kind == u"select") {
+        view.setSelection(argument.section(u'-', 0, 0).toLongLong(),
+                          argument.section(u'-', 1).toLongLong());
+    } else if (kind == u"type") {
+        QTest::keyClicks(&view, argument);
+    } else if (kind == u"preedit") {
+        QInputMethodEvent preedit(argument, {});
+        QApplication::sendEvent(&view, &preedit);
+    } else if (kind == u"width") {
+        view.resize(argument.toInt(), view.height());
+    } else {
+        qFatal("unknown change");
+    }
+}
+
+} // namespace
+
+void FastTextViewLayoutTest::paint_afterAChange_asAFreshBoxDrawsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("steps");
+    const QString lines = u"<a>one</a>\n<b>two</b>\n<c>three</c>"_s;
+    QTest::newRow("a text sharing its first lines")
+        << lines << QStringList{u"set:<a>one</a>\n<b>Two</b>\n<c>three</c>"_s};
+    QTest::newRow("the same text again") << lines << QStringList{u"set:"_s + lines};
+    QTest::newRow("one of two lines of the same text typed in")
+        << u"same\nsame\nsame"_s << QStringList{u"select:6-6"_s, u"type:x"_s};
+    QTest::newRow("a larger font") << lines << QStringList{u"font:20"_s};
+    QTest::newRow("an input method's text on a line drawn before")
+        << lines << QStringList{u"select:3-3"_s, u"preedit:ka"_s};
+    QTest::newRow("the input method's text gone again")
+        << lines << QStringList{u"select:3-3"_s, u"preedit:ka"_s, u"preedit:"_s};
+    QTest::newRow("a selection over lines drawn plain") << lines << QStringList{u"select:2-16"_s};
+    QTest::newRow("a narrower box, the lines wrapped anew")
+        << u"alpha beta gamma delta epsilon"_s << QStringList{u"width:90"_s};
+}
+
+void FastTextViewLayoutTest::paint_afterAChange_asAFreshBoxDrawsIt()
+{
+    // The box drawn after each step, and one that takes all the steps before its first paint:
+    // what the first remembers of its earlier paints must not show.
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    FastTextView drawn;
+    FastTextView fresh;
+    for (FastTextView* view : {&drawn, &fresh}) {
+        view->resize(240, 120);
+        view->setXmlColouring(true);
+        change(*view, u"set:"_s + text);
+    }
+    (void)drawn.viewport()->grab();
+    for (const QString& step : std::as_const(steps)) {
+        change(drawn, step);
+        (void)drawn.viewport()->grab();
+    }
+    for (const QString& step : std::as_const(steps)) {
+        change(fresh, step);
+    }
+    QCOMPARE(drawn.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 QTEST_MAIN(FastTextViewLayoutTest)
