@@ -40,7 +40,7 @@ public:
     static constexpr qint64 largeBody = qint64(1) << 20;
     // The event loop's thread waits while this much is queued and not read yet, so that a
     // reading slower than the network holds a few pieces, not the body.
-    static constexpr qsizetype mostQueued = qsizetype(16) << 20;
+    static constexpr qsizetype mostQueued = qsizetype(4) << 20;
     // The pieces go over to the thread this many bytes at a time (the last ones at finish()).
     static constexpr qsizetype batchBytes = qsizetype(256) << 10;
 
