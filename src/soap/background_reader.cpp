@@ -79,7 +79,6 @@ void BackgroundReader::feed(QByteArrayView bytes)
     // than it saves.
     if (m_batch.isNull()) {
         m_batch = freeBuffer();
-        m_batch.resize(0);
     }
     m_batch.append(bytes.data(), bytes.size());
     if (m_batch.size() >= batchBytes) {
@@ -87,27 +86,45 @@ void BackgroundReader::feed(QByteArrayView bytes)
     }
 }
 
+void BackgroundReader::feedWhole(QByteArray piece)
+{
+    m_bodyBytes += piece.size();
+    handOver(); // what came before it goes first
+    queue(std::move(piece));
+}
+
 QByteArray BackgroundReader::freeBuffer()
 {
+    // The thread only puts buffers back; they are dropped here, on the event loop's thread,
+    // where no view of a piece is still being read.
+    constexpr size_t keptBuffers = 8;
     const std::lock_guard lock(m_mutex);
+    while (m_free.size() > keptBuffers) {
+        m_free.pop_back();
+    }
     if (m_free.empty()) {
         return {};
     }
     QByteArray buffer = std::move(m_free.back());
     m_free.pop_back();
+    buffer.resize(0);
     return buffer;
 }
 
 void BackgroundReader::handOver()
 {
-    if (m_batch.isEmpty()) {
-        return;
+    if (!m_batch.isEmpty()) {
+        queue(std::exchange(m_batch, QByteArray()));
     }
+}
+
+void BackgroundReader::queue(QByteArray bytes)
+{
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_queuedBytes < mostQueued; });
-        m_queuedBytes += m_batch.size();
-        m_tasks.push_back(Task{false, {}, 0, std::exchange(m_batch, QByteArray())});
+        m_queuedBytes += bytes.size();
+        m_tasks.push_back(Task{false, {}, 0, std::move(bytes)});
     }
     m_changed.notify_all();
 }
@@ -131,8 +148,6 @@ void BackgroundReader::startThread()
 
 void BackgroundReader::work()
 {
-    // The pieces' buffers kept for reuse: enough for those in flight at once.
-    constexpr size_t keptBuffers = 8;
     std::unique_lock lock(m_mutex);
     while (true) {
         m_changed.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
@@ -150,7 +165,7 @@ void BackgroundReader::work()
         lock.lock();
         m_busy = false;
         m_queuedBytes -= task.bytes.size();
-        if (!task.head && m_free.size() < keptBuffers) {
+        if (!task.head) {
             m_free.push_back(std::move(task.bytes));
         }
         lock.unlock();

@@ -30,6 +30,18 @@ public:
     // As ResponseReader's: a head, then the pieces of its body.
     void startBody(const QByteArray& contentType, qint64 expectedBytes = 0);
     void feed(QByteArrayView bytes);
+    // Whether a piece is best given whole (feedWhole), its buffer and all: once the thread
+    // reads, a piece of a batch's size or more.
+    bool takesWhole(qsizetype pieceBytes) const
+    {
+        return m_thread.joinable() && pieceBytes >= batchBytes;
+    }
+    // A piece as feed() takes it, but the buffer is handed over instead of copied. Its bytes
+    // are neither written nor freed before the next call to this object, so that a view of
+    // them taken earlier stays good till then.
+    void feedWhole(QByteArray piece);
+    // An emptied buffer of a piece read, for the next piece to be received into.
+    QByteArray freeBuffer();
 
     // Waits until everything given has been read; the first failure of the reading, if any.
     // Then reader() holds the whole body.
@@ -57,12 +69,12 @@ private:
     bool failed();
     void startThread();
     void work();
-    QByteArray freeBuffer();
     void handOver();
+    void queue(QByteArray bytes);
 
     ResponseReader m_reader;
     qint64 m_bodyBytes = 0;
-    QByteArray m_batch; // pieces not handed over yet
+    QByteArray m_batch;               // pieces not handed over yet
     std::optional<Failure> m_failure; // on the thread: guarded by m_mutex
 
     std::thread m_thread;

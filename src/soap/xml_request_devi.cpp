@@ -133,9 +133,17 @@ void XMLRequestDevi::onHead(const QByteArray& contentType)
 
 void XMLRequestDevi::onData(QByteArrayView bytes)
 {
-    if (m_reader) {
-        m_reader->feed(bytes);
+    if (!m_reader) {
+        return;
     }
+    if (m_reader->takesWhole(bytes.size())) {
+        QByteArray piece = m_exchange.takeSignalledPiece(m_reader->freeBuffer());
+        if (piece.size() == bytes.size()) {
+            m_reader->feedWhole(std::move(piece));
+            return;
+        }
+    }
+    m_reader->feed(bytes);
 }
 
 void XMLRequestDevi::onResponse(const ExchangeResponse& response)

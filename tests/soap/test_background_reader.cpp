@@ -58,18 +58,18 @@ void BackgroundReaderTest::sameAsReadAtOnce_data()
 {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("announced");   // Content-Length given
-    QTest::addColumn<int>("mostPiece");    // pieces of 1 to mostPiece bytes
-    QTest::addColumn<qsizetype>("cutAt");  // a second head after this many bytes (-1: none)
+    QTest::addColumn<bool>("announced");  // Content-Length given
+    QTest::addColumn<int>("mostPiece");   // pieces of 1 to mostPiece bytes
+    QTest::addColumn<qsizetype>("cutAt"); // a second head after this many bytes (-1: none)
     const QByteArray utf8 = "text/xml; charset=utf-8";
     const qsizetype large = 3 * BackgroundReader::largeBody;
     const QString ascii = u"lorem ipsum <b>dolor</b> sit amet"_s;
     const QString accents = u"caf\u00e9 \u00fc\u00df \U0001F600 \u4e2d\u6587"_s;
 
-    QTest::newRow("small body, read at once") << utf8 << answer(2000, ascii) << true << 97
-                                              << qsizetype(-1);
-    QTest::newRow("large body, announced") << utf8 << answer(large, ascii) << true << 70000
-                                           << qsizetype(-1);
+    QTest::newRow("small body, read at once")
+        << utf8 << answer(2000, ascii) << true << 97 << qsizetype(-1);
+    QTest::newRow("large body, announced")
+        << utf8 << answer(large, ascii) << true << 70000 << qsizetype(-1);
     QTest::newRow("large body, not announced: the thread starts part way")
         << utf8 << answer(large, ascii) << false << 70000 << qsizetype(-1);
     QTest::newRow("characters of several bytes cut at the pieces' edges")
@@ -81,8 +81,8 @@ void BackgroundReaderTest::sameAsReadAtOnce_data()
         << utf8 << answer(large, accents) << true << 70000 << qsizetype(large / 2);
     QTest::newRow("a second head before the thread started")
         << utf8 << answer(large, ascii) << false << 5000 << qsizetype(10000);
-    QTest::newRow("pieces larger than a batch") << utf8 << answer(large, ascii) << true
-                                                << 1000000 << qsizetype(-1);
+    QTest::newRow("pieces larger than a batch")
+        << utf8 << answer(large, ascii) << true << 1000000 << qsizetype(-1);
 }
 
 void BackgroundReaderTest::sameAsReadAtOnce()
@@ -107,7 +107,14 @@ void BackgroundReaderTest::sameAsReadAtOnce()
         for (qsizetype at = 0; at < piece.size();) {
             const qsizetype size =
                 qMin(piece.size() - at, 1 + qsizetype(random.bounded(mostPiece)));
-            reader.feed(QByteArrayView(piece).sliced(at, size));
+            // As the window does: a large piece handed over whole, buffer and all.
+            if (reader.takesWhole(size)) {
+                QByteArray whole = reader.freeBuffer();
+                whole.append(piece.sliced(at, size));
+                reader.feedWhole(std::move(whole));
+            } else {
+                reader.feed(QByteArrayView(piece).sliced(at, size));
+            }
             at += size;
         }
     }
