@@ -39,6 +39,11 @@ void tuneAllocatorForLargeResponses()
     // the pages of the one before; the first press pays as before.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    // A response is decoded on a thread of its own: a thread's own arena would take a text
+    // larger than its 64 MiB heaps from a fresh mapping every time, whatever the settings
+    // above, and keep small blocks apart from the spare's heap. One arena for all the threads:
+    // the program's few threads seldom allocate at the same moment.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 void releaseFreedMemoryWhenIdle(qint64 responseBytes)

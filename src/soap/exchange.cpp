@@ -4,6 +4,7 @@
 #include "exchange_running.h"
 
 #include <curl/curl.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace ExchangeInternals;
@@ -110,6 +111,16 @@ void Exchange::socketAction(qintptr socket, int events)
     afterAction(left);
 }
 
+QByteArray Exchange::takeSignalledPiece(QByteArray next)
+{
+    if (!m_pieceTakeable || !m_running) {
+        return {};
+    }
+    m_pieceTakeable = false; // once
+    next.resize(0);
+    return std::exchange(m_running->response.body, std::move(next));
+}
+
 void Exchange::afterAction(int stillRunning)
 {
     Running& running = *m_running;
@@ -143,7 +154,9 @@ void Exchange::afterAction(int stillRunning)
         const QByteArrayView chunk =
             QByteArrayView(running.response.body).sliced(running.bodySignalled);
         running.bodySignalled = running.response.body.size();
+        m_pieceTakeable = !m_keepsBody;
         Q_EMIT dataReceived(chunk);
+        m_pieceTakeable = false;
         if (!goesOn()) {
             return;
         }

@@ -57,6 +57,11 @@ public:
     // few of them are ever held.
     void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
     bool keepsBody() const { return m_keepsBody; }
+    // Within a dataReceived() handler, when the body is not kept: the buffer that holds the
+    // piece just signalled, exactly its bytes, given away so that they need not be copied;
+    // `next`, its bytes dropped and its room kept, takes its place for the pieces to come.
+    // Elsewhere a null array, and nothing changes.
+    QByteArray takeSignalledPiece(QByteArray next);
     // The Content-Length of the present response, 0 when it announced none (or one beyond the
     // size bound); known from headReceived() on.
     qint64 announcedBodyBytes() const;
@@ -94,6 +99,7 @@ private:
 
     HttpBounds m_bounds;
     bool m_keepsBody = true;
+    bool m_pieceTakeable = false; // while dataReceived() is being emitted
     // libcurl's timeouts and the idle bound; here rather than in Running, which may end while
     // one of them is firing.
     QTimer m_curlTimer;

@@ -1,6 +1,7 @@
 #include "xml_request_devi.h"
 
 #include "allocator_tuning.h"
+#include "background_reader.h"
 #include "element_tags.h"
 #include "field_search.h"
 #include "response_reader.h"
@@ -84,8 +85,7 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
         return;
     }
     request.clear(); // only the body is needed from here on
-    m_reader = std::make_unique<ResponseReader>(m_fields);
-    m_readFailure.reset();
+    m_reader = std::make_unique<BackgroundReader>(m_fields);
     m_exchange.start(ExchangeRequest{
         "POST",
         address,
@@ -126,17 +126,24 @@ std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse
 void XMLRequestDevi::onHead(const QByteArray& contentType)
 {
     // A new head (after a redirect or an interim 100): its body starts from empty.
-    if (m_reader && !m_readFailure) {
-        m_readFailure =
-            failureOf([&] { m_reader->startBody(contentType, m_exchange.announcedBodyBytes()); });
+    if (m_reader) {
+        m_reader->startBody(contentType, m_exchange.announcedBodyBytes());
     }
 }
 
 void XMLRequestDevi::onData(QByteArrayView bytes)
 {
-    if (m_reader && !m_readFailure) {
-        m_readFailure = failureOf([&] { m_reader->feed(bytes); });
+    if (!m_reader) {
+        return;
     }
+    if (m_reader->takesWhole(bytes.size())) {
+        QByteArray piece = m_exchange.takeSignalledPiece(m_reader->freeBuffer());
+        if (piece.size() == bytes.size()) {
+            m_reader->feedWhole(std::move(piece));
+            return;
+        }
+    }
+    m_reader->feed(bytes);
 }
 
 void XMLRequestDevi::onResponse(const ExchangeResponse& response)
@@ -145,19 +152,21 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         end(*failure);
         return;
     }
-    if (m_readFailure || !m_reader) {
-        end(m_readFailure.value_or(Failure{FailureCode::Unexpected, u"No response was read"_s}));
+    // Read while it arrived; what is left of the reading ends now.
+    const std::optional<Failure> readFailure = m_reader ? m_reader->finish() : std::nullopt;
+    if (readFailure || !m_reader) {
+        end(readFailure.value_or(Failure{FailureCode::Unexpected, u"No response was read"_s}));
         return;
     }
     QString result;
     const std::optional<Failure> failure = failureOf([&] {
         // Decoded and searched while it arrived: the text is the body decoded whole, the result
         // what resultOf gives for it.
-        const QString text = m_reader->takeText();
+        const QString text = m_reader->reader().takeText();
         // The raw response is shown before any extraction, so it stays even if that fails.
         m_showResponse(text);
         m_responseShown = true;
-        result = m_reader->result();
+        result = m_reader->reader().result();
     });
     m_reader.reset();
     releaseFreedMemoryWhenIdle(response.bodyBytes);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class ResponseReader;
+class BackgroundReader;
 
 // One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
 // window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
@@ -76,8 +76,7 @@ private:
     Exchange m_exchange;
     QString m_fields;
     // Decodes and searches the body as it arrives; what went wrong there, if anything.
-    std::unique_ptr<ResponseReader> m_reader;
-    std::optional<Failure> m_readFailure;
+    std::unique_ptr<BackgroundReader> m_reader;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
     bool m_refused = false; // refused before the exchange began: finished() is queued

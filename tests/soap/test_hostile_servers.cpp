@@ -55,6 +55,20 @@ void streamBlanks(RawConnection& connection, qint64 size)
     }
 }
 
+// An answer of a few mebibytes, characters of several bytes all through it: read on a thread
+// of its own while it arrives, it must give what the whole body gives.
+const QByteArray& largeAnswer()
+{
+    static const QByteArray body = [] {
+        QByteArray bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?><r>";
+        while (bytes.size() < 3 * mebibyte) {
+            bytes += "<p>caf\xc3\xa9 \xf0\x9f\x98\x80 <v>not this one</v></p>";
+        }
+        return bytes + "<v>7</v></r>";
+    }();
+    return body;
+}
+
 // Answers that end badly or say something the exchange must not misread.
 QList<HostileCase> answerCases(const HttpBounds& bounds)
 {
@@ -352,6 +366,49 @@ QList<HostileCase> hostileCases()
          false,
          {},
          unchanged,
+         1},
+        {"a large answer in writes of a kilobyte, read as it arrives",
+         [](RawConnection& c) {
+             const QByteArray& body = largeAnswer();
+             if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
+                                             "Content-Length: " +
+                                                 QByteArray::number(body.size()) + "\r\n"))) {
+                 return;
+             }
+             for (qsizetype at = 0; at < body.size(); at += 1000) {
+                 if (!c.write(body.sliced(at, qMin<qsizetype>(1000, body.size() - at)))) {
+                     return;
+                 }
+             }
+         },
+         u"v"_s,
+         bounds,
+         u"not this one"_s,
+         false,
+         {},
+         QString::fromUtf8(largeAnswer()),
+         1},
+        {"a large chunked answer without a length, read as it arrives",
+         [](RawConnection& c) {
+             const QByteArray& body = largeAnswer();
+             if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
+                                             "Transfer-Encoding: chunked\r\n"))) {
+                 return;
+             }
+             for (qsizetype at = 0; at < body.size(); at += 70000) {
+                 const QByteArray chunk = body.sliced(at, qMin<qsizetype>(70000, body.size() - at));
+                 if (!c.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n")) {
+                     return;
+                 }
+             }
+             c.write("0\r\n\r\n");
+         },
+         u"v"_s,
+         bounds,
+         u"not this one"_s,
+         false,
+         {},
+         QString::fromUtf8(largeAnswer()),
          1},
         {"redirect loop",
          replyWith(httpHead("302 Found", "Location: /loop\r\nContent-Length: 0\r\n")),
