@@ -21,10 +21,12 @@ struct TextEdit {
 
 // The undo and redo steps of a box. Typing in a row makes one step, and so do Backspace and
 // Delete pressed in a row, as users know it from Qt's own boxes. The oldest steps are forgotten
-// once the texts they hold pass heldBudget code units; the latest step is always kept.
+// once the texts they hold pass heldBudget code units (32 MiB); the latest step is always kept.
+// Each response of a few megabytes kept for Undo is that much more memory, and its pages must
+// be newly faulted in while the history fills, so the budget keeps about one of them.
 class EditHistory {
 public:
-    static constexpr qsizetype heldBudget = qsizetype(32) << 20;
+    static constexpr qsizetype heldBudget = qsizetype(16) << 20;
 
     // Where the texts of the steps the history forgets go (the oldest past heldBudget, the undone
     // ones a new step ends, all of them when it is cleared), instead of being freed there: the
