@@ -1,9 +1,14 @@
 #include "background_reader.h"
 
+#include <QThread>
+
 #include <system_error>
 #include <utility>
 
-BackgroundReader::BackgroundReader(const QString& fields) : m_reader(fields) {}
+BackgroundReader::BackgroundReader(const QString& fields, Threading threading)
+    : m_reader(fields), m_threading(threading)
+{
+}
 
 BackgroundReader::~BackgroundReader()
 {
@@ -139,6 +144,11 @@ std::optional<Failure> BackgroundReader::finish()
 
 void BackgroundReader::startThread()
 {
+    // The cores this process may run on, not those of the machine.
+    constexpr int coresForThread = 3;
+    if (m_threading == Threading::WhenCoresSpare && QThread::idealThreadCount() < coresForThread) {
+        return;
+    }
     try {
         m_thread = std::thread([this] { work(); });
     } catch (const std::system_error&) {

@@ -21,7 +21,15 @@
 // gives for the same pieces.
 class BackgroundReader {
 public:
-    explicit BackgroundReader(const QString& fields);
+    enum class Threading {
+        // A thread only with a core to spare for it beside the event loop's thread and one
+        // more (a service on the same machine, the display server): on fewer, it would take
+        // its time from the transfer it waits for.
+        WhenCoresSpare,
+        Always, // whatever the cores
+    };
+    explicit BackgroundReader(const QString& fields,
+                              Threading threading = Threading::WhenCoresSpare);
     // Stops the thread; what is still queued is not read.
     ~BackgroundReader();
     BackgroundReader(const BackgroundReader&) = delete;
@@ -73,6 +81,7 @@ private:
     void queue(QByteArray bytes);
 
     ResponseReader m_reader;
+    Threading m_threading;
     qint64 m_bodyBytes = 0;
     QByteArray m_batch;               // pieces not handed over yet
     std::optional<Failure> m_failure; // on the thread: guarded by m_mutex

@@ -101,7 +101,7 @@ void BackgroundReaderTest::sameAsReadAtOnce()
     bodies.append({contentType, body});
 
     QRandomGenerator random(7);
-    BackgroundReader reader(fields);
+    BackgroundReader reader(fields, BackgroundReader::Threading::Always);
     for (const auto& [type, piece] : bodies) {
         reader.startBody(type, announced ? piece.size() : 0);
         for (qsizetype at = 0; at < piece.size();) {
@@ -130,7 +130,7 @@ void BackgroundReaderTest::destroyedWhileReading()
     // A press cancelled in the middle of a large body: the thread stops with what it has.
     const QByteArray body = answer(16 * BackgroundReader::largeBody, u"some text"_s);
     for (const qsizetype given : {qsizetype(0), body.size() / 3, body.size()}) {
-        BackgroundReader reader(fields);
+        BackgroundReader reader(fields, BackgroundReader::Threading::Always);
         reader.startBody("text/xml; charset=utf-8", body.size());
         for (qsizetype at = 0; at < given; at += 65536) {
             reader.feed(QByteArrayView(body).sliced(at, qMin<qsizetype>(65536, given - at)));
