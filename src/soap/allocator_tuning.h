@@ -12,8 +12,10 @@ void tuneAllocatorForLargeResponses();
 // system. A press soon after reuses the pages instead; only a large response schedules it.
 void releaseFreedMemoryWhenIdle(qint64 responseBytes);
 
-// How long the program waits before it gives the freed heap back.
-constexpr int freedMemoryReleaseDelayMs = 2000;
+// How long the program waits before it gives the freed heap back. Long enough to cover a user
+// changing a value and pressing again: a press after the release takes its text from fresh
+// pages, about three times as slow at 50 MB (95 against 30 ms in the real window).
+constexpr int freedMemoryReleaseDelayMs = 10000;
 
 // The buffer of a large response text that is no longer shown, kept for the next large
 // response to be decoded into. Its pages are resident already; freed instead, it would be
