@@ -5,8 +5,19 @@
 #include <system_error>
 #include <utility>
 
+namespace {
+
+// The cores this process may run on, not those of the machine.
+bool coresToSpare()
+{
+    constexpr int coresForThread = 3;
+    return QThread::idealThreadCount() >= coresForThread;
+}
+
+} // namespace
+
 BackgroundReader::BackgroundReader(const QString& fields, Threading threading)
-    : m_reader(fields), m_threading(threading)
+    : m_reader(fields), m_mayThread(threading == Threading::Always || coresToSpare())
 {
 }
 
@@ -55,7 +66,7 @@ void BackgroundReader::startBody(const QByteArray& contentType, qint64 expectedB
         if (!failed()) {
             run(head);
         }
-        if (expectedBytes >= largeBody) {
+        if (m_mayThread && expectedBytes >= largeBody) {
             startThread();
         }
         return;
@@ -71,7 +82,7 @@ void BackgroundReader::startBody(const QByteArray& contentType, qint64 expectedB
 void BackgroundReader::feed(QByteArrayView bytes)
 {
     m_bodyBytes += bytes.size();
-    if (!m_thread.joinable() && m_bodyBytes >= largeBody) {
+    if (m_mayThread && !m_thread.joinable() && m_bodyBytes >= largeBody) {
         startThread();
     }
     if (!m_thread.joinable()) {
@@ -144,15 +155,11 @@ std::optional<Failure> BackgroundReader::finish()
 
 void BackgroundReader::startThread()
 {
-    // The cores this process may run on, not those of the machine.
-    constexpr int coresForThread = 3;
-    if (m_threading == Threading::WhenCoresSpare && QThread::idealThreadCount() < coresForThread) {
-        return;
-    }
     try {
         m_thread = std::thread([this] { work(); });
     } catch (const std::system_error&) {
         // No thread to be had: the body is read as it comes, as a small one is.
+        m_mayThread = false;
     }
 }
 
@@ -167,9 +174,9 @@ void BackgroundReader::work()
         Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
         m_busy = true;
-        const bool failed = m_failure.has_value();
+        const bool skipped = m_failure.has_value();
         lock.unlock();
-        if (!failed) {
+        if (!skipped) {
             run(task);
         }
         lock.lock();

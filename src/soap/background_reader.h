@@ -81,7 +81,7 @@ private:
     void queue(QByteArray bytes);
 
     ResponseReader m_reader;
-    Threading m_threading;
+    bool m_mayThread; // decided once: a thread is not tried again for every piece
     qint64 m_bodyBytes = 0;
     QByteArray m_batch;               // pieces not handed over yet
     std::optional<Failure> m_failure; // on the thread: guarded by m_mutex

@@ -69,6 +69,21 @@ const QByteArray& largeAnswer()
     return body;
 }
 
+// The case of the large answer sent by script: the result is the first <v>'s text, the
+// response box shows the whole answer.
+HostileCase largeAnswerCase(const char* name, const HttpBounds& bounds, RawServer::Script script)
+{
+    return {name,
+            std::move(script),
+            u"v"_s,
+            bounds,
+            u"not this one"_s,
+            false,
+            {},
+            QString::fromUtf8(largeAnswer()),
+            1};
+}
+
 // Answers that end badly or say something the exchange must not misread.
 QList<HostileCase> answerCases(const HttpBounds& bounds)
 {
@@ -367,49 +382,38 @@ QList<HostileCase> hostileCases()
          {},
          unchanged,
          1},
-        {"a large answer in writes of a kilobyte, read as it arrives",
-         [](RawConnection& c) {
-             const QByteArray& body = largeAnswer();
-             if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
-                                             "Content-Length: " +
-                                                 QByteArray::number(body.size()) + "\r\n"))) {
-                 return;
-             }
-             for (qsizetype at = 0; at < body.size(); at += 1000) {
-                 if (!c.write(body.sliced(at, qMin<qsizetype>(1000, body.size() - at)))) {
-                     return;
-                 }
-             }
-         },
-         u"v"_s,
-         bounds,
-         u"not this one"_s,
-         false,
-         {},
-         QString::fromUtf8(largeAnswer()),
-         1},
-        {"a large chunked answer without a length, read as it arrives",
-         [](RawConnection& c) {
-             const QByteArray& body = largeAnswer();
-             if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
-                                             "Transfer-Encoding: chunked\r\n"))) {
-                 return;
-             }
-             for (qsizetype at = 0; at < body.size(); at += 70000) {
-                 const QByteArray chunk = body.sliced(at, qMin<qsizetype>(70000, body.size() - at));
-                 if (!c.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n")) {
-                     return;
-                 }
-             }
-             c.write("0\r\n\r\n");
-         },
-         u"v"_s,
-         bounds,
-         u"not this one"_s,
-         false,
-         {},
-         QString::fromUtf8(largeAnswer()),
-         1},
+        largeAnswerCase(
+            "a large answer in writes of a kilobyte, read as it arrives", bounds,
+            [](RawConnection& c) {
+                const QByteArray& body = largeAnswer();
+                if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
+                                                "Content-Length: " +
+                                                    QByteArray::number(body.size()) + "\r\n"))) {
+                    return;
+                }
+                for (qsizetype at = 0; at < body.size(); at += 1000) {
+                    if (!c.write(body.sliced(at, qMin<qsizetype>(1000, body.size() - at)))) {
+                        return;
+                    }
+                }
+            }),
+        largeAnswerCase(
+            "a large chunked answer without a length, read as it arrives", bounds,
+            [](RawConnection& c) {
+                const QByteArray& body = largeAnswer();
+                if (!c.write(httpHead("200 OK", "Content-Type: text/xml; charset=utf-8\r\n"
+                                                "Transfer-Encoding: chunked\r\n"))) {
+                    return;
+                }
+                for (qsizetype at = 0; at < body.size(); at += 70000) {
+                    const QByteArray chunk =
+                        body.sliced(at, qMin<qsizetype>(70000, body.size() - at));
+                    if (!c.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n")) {
+                        return;
+                    }
+                }
+                c.write("0\r\n\r\n");
+            }),
         {"redirect loop",
          replyWith(httpHead("302 Found", "Location: /loop\r\nContent-Length: 0\r\n")),
          u"GetValueResult"_s,
