@@ -1,7 +1,7 @@
 // What assistive technology finds in the main window: names, one text object per box, and
 // answers to its piece queries anywhere in a text.
 
-#include "support/modal_closer.h"
+#include "support/main_window_fixture.h"
 
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
@@ -21,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-class MainWindowAccessibilityTest : public QObject {
+class MainWindowAccessibilityTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -35,25 +35,16 @@ private Q_SLOTS:
     void accessibility_piecesAnywhereAnswerAtOnce_data();
     void accessibility_piecesAnywhereAnswerAtOnce();
 
-private:
-    template <typename T> T* control(const QString& name) const
-    {
-        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
-    }
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void MainWindowAccessibilityTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void MainWindowAccessibilityTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
 }
 
 void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons_data()
