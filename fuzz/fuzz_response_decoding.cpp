@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 
 #include <support/icu_round_trip.h>
-
 #include <unicode/ucnv.h>
 
 namespace {

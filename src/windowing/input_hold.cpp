@@ -17,8 +17,7 @@ constexpr std::chrono::milliseconds showAfter(100);
 
 } // namespace
 
-InputHold::InputHold(QWidget& window, const QHash<QString, QWidget*>& controls,
-                     QShortcut& escape)
+InputHold::InputHold(QWidget& window, const QHash<QString, QWidget*>& controls, QShortcut& escape)
     : m_escape(escape)
 {
     // Input stops at once, at no cost to a press that answers quickly: no control can take the

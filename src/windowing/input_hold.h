@@ -26,6 +26,6 @@ private:
     QShortcut& m_escape;
     QPointer<QWidget> m_focusBefore;
     QHash<QWidget*, Qt::FocusPolicy> m_focusPolicies; // the held controls' own
-    QHash<QAbstractButton*, bool> m_checked;           // the checkable buttons' states
+    QHash<QAbstractButton*, bool> m_checked;          // the checkable buttons' states
     QTimer m_show;
 };

@@ -34,7 +34,6 @@ private Q_SLOTS:
     void accessibility_oneTextObjectPerBox();
     void accessibility_piecesAnywhereAnswerAtOnce_data();
     void accessibility_piecesAnywhereAnswerAtOnce();
-
 };
 
 void MainWindowAccessibilityTest::init()

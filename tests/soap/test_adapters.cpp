@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <support/icu_round_trip.h>
-
 #include <unicode/ucnv.h>
 
 using namespace Qt::StringLiterals;
