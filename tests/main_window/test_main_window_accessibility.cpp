@@ -2,10 +2,12 @@
 // answers to its piece queries anywhere in a text.
 
 #include "support/main_window_fixture.h"
+#include "support/shown_window.h"
 
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
+#include <wsdl_window/frm_read_wsdl.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -170,11 +172,9 @@ void MainWindowAccessibilityTest::accessibility_piecesAnywhereAnswerAtOnce()
                  u"Find"_s);
     } else if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
         QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* found = top->findChild<QWidget*>(box); found && top->isVisible()) {
-                otherWindow = top;
-                boxWidget = found;
-            }
+        otherWindow = shownWindow<frmReadWsdl>();
+        if (!otherWindow.isNull()) {
+            boxWidget = otherWindow->findChild<QWidget*>(box);
         }
         QVERIFY(boxWidget != nullptr);
     }
