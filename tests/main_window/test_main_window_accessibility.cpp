@@ -7,7 +7,6 @@
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
-#include <wsdl_window/frm_read_wsdl.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,6 +19,7 @@
 
 #include <limits>
 #include <memory>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 
