@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include "sample_texts.h"
+#include "table_reporter.h"
 
 #include <main_window/frm_main.h>
 #include <soap/curl_library.h>
@@ -286,6 +287,25 @@ registerTimed(const std::string& name, std::function<void(benchmark::State&)> bo
         ->Iterations(1)
         ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true);
+}
+
+void registerPair(const std::string& figure, const std::string& goal,
+                  const std::function<void()>& ours, const std::function<void()>& baseline)
+{
+    TableReporter::describe(figure, goal);
+    for (const bool isOurs : {true, false}) {
+        const std::function<void()> body = isOurs ? ours : baseline;
+        benchmark::RegisterBenchmark((figure + (isOurs ? "/ours" : "/baseline")).c_str(),
+                                     [body](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             body();
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+    }
 }
 
 } // namespace Bench

@@ -83,4 +83,9 @@ benchmark::internal::Benchmark* registerTimed(const std::string& name,
                                               std::function<void(benchmark::State&)> body,
                                               int repetitions);
 
+// Registers a row of the table, figure with its goal: ours and its baseline, each timed over as
+// many calls as fill half a second, three times.
+void registerPair(const std::string& figure, const std::string& goal,
+                  const std::function<void()>& ours, const std::function<void()>& baseline);
+
 } // namespace Bench

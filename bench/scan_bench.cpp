@@ -106,25 +106,6 @@ qsizetype baselineCount(const QString& text, const std::u16string& needle, bool 
         firstOnly);
 }
 
-void registerPair(const std::string& figure, const std::string& goal,
-                  const std::function<void()>& ours, const std::function<void()>& baseline)
-{
-    TableReporter::describe(figure, goal);
-    for (const bool isOurs : {true, false}) {
-        const std::function<void()> body = isOurs ? ours : baseline;
-        benchmark::RegisterBenchmark((figure + (isOurs ? "/ours" : "/baseline")).c_str(),
-                                     [body](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             body();
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(smoke() ? 0.01 : 0.5)
-            ->Repetitions(smoke() ? 1 : 3)
-            ->ReportAggregatesOnly(true);
-    }
-}
-
 void registerFind()
 {
     const std::string size = mebi256Name();

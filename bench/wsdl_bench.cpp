@@ -107,25 +107,6 @@ void plainParse(const QByteArray& bytes)
     xmlFreeDoc(doc);
 }
 
-void registerTimedPair(const std::string& figure, const std::string& goal,
-                       const std::function<void()>& ours, const std::function<void()>& baseline)
-{
-    TableReporter::describe(figure, goal);
-    for (const bool isOurs : {true, false}) {
-        const std::function<void()> body = isOurs ? ours : baseline;
-        benchmark::RegisterBenchmark((figure + (isOurs ? "/ours" : "/baseline")).c_str(),
-                                     [body](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             body();
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(smoke() ? 0.01 : 0.5)
-            ->Repetitions(smoke() ? 1 : 3)
-            ->ReportAggregatesOnly(true);
-    }
-}
-
 } // namespace
 
 void registerWsdlBenchmarks()
@@ -133,7 +114,7 @@ void registerWsdlBenchmarks()
     const std::string size =
         std::to_string(operationCount()) + " operations, " +
         std::to_string(int(description().size() / 100000) / 10.0).substr(0, 4) + " MB";
-    registerTimedPair(
+    registerPair(
         "WSDL: read, resolved and listed, " + size +
             " (baseline: libxml2's parse of the same bytes into its tree)",
         "< 1000 ms", [] { benchmark::DoNotOptimize(readBench()); },
@@ -141,7 +122,7 @@ void registerWsdlBenchmarks()
 
     static std::unique_ptr<Description> read;
     static QByteArray sampleBytes;
-    registerTimedPair(
+    registerPair(
         "WSDL: one sample request written, of " + size +
             " (baseline: libxml2's parse of the sample's bytes)",
         "< 10 ms",

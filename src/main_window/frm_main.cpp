@@ -23,14 +23,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// How long an exchange runs before the controls show that they take no input: a press that
-// answers sooner does not make the window flicker.
-constexpr std::chrono::milliseconds showHeldAfter(100);
-
-} // namespace
-
 const QString frmMain::greeting = u"Have a nice Day, Talven Mirosk From Mexico."_s;
 
 frmMain::frmMain(QWidget* parent)
@@ -85,9 +77,6 @@ frmMain::frmMain(QWidget* parent)
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);
     m_escape->setEnabled(false);
-    m_showHeld.setSingleShot(true);
-    m_showHeld.setInterval(showHeldAfter);
-    connect(&m_showHeld, &QTimer::timeout, this, &frmMain::showHeld);
     connect(m_escape, &QShortcut::activated, this, [this] {
         if (m_press != nullptr) {
             m_press->cancel();
@@ -140,28 +129,7 @@ void frmMain::cmdRequestClick()
 
 void frmMain::holdInput()
 {
-    // Input stops at once, at no cost to a press that answers quickly: no control can take the
-    // focus or the mouse. Get It!! and the question-mark buttons act through their handlers,
-    // which do nothing while a press runs; the check box is set back as it was, should an
-    // accessibility action toggle it before it is disabled.
-    QWidget* focused = focusWidget();
-    m_focusBeforePress = focused;
-    // A button may keep the focus (its click does nothing now); a box may not.
-    if (focused != nullptr && qobject_cast<QPushButton*>(focused) == nullptr) {
-        focused->clearFocus();
-    }
-    m_focusPolicies.clear();
-    for (QWidget* control : std::as_const(m_controls)) {
-        if (qobject_cast<QLabel*>(control) != nullptr) {
-            continue; // labels take no input
-        }
-        m_focusPolicies.insert(control, control->focusPolicy());
-        control->setFocusPolicy(Qt::NoFocus);
-        control->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    }
-    m_checkedBeforePress = m_chkString->isChecked();
-    m_escape->setEnabled(true);
-    m_showHeld.start();
+    m_hold.emplace(*this, m_controls, *m_escape);
     // The exchange has the event loop to itself: the colouring waits, and no box wraps ahead
     // a text that the answer may replace.
     m_txtXmlSoap->pauseColouring(true);
@@ -171,42 +139,11 @@ void frmMain::holdInput()
     }
 }
 
-void frmMain::showHeld()
-{
-    // The exchange takes a moment: every control now says it takes no input, to the eye and to
-    // assistive technology.
-    for (QWidget* control : m_focusPolicies.keys()) {
-        if (qobject_cast<FastTextView*>(control) != nullptr) {
-            // The boxes keep their texts' look: what they show is still to be read.
-            QPalette palette = control->palette();
-            for (const QPalette::ColorRole role :
-                 {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::WindowText,
-                  QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText}) {
-                palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
-            }
-            control->setPalette(palette);
-        }
-        control->setEnabled(false);
-    }
-}
-
 void frmMain::releaseInput()
 {
-    m_showHeld.stop();
-    m_escape->setEnabled(false);
     m_txtXmlSoap->pauseColouring(false);
     m_txtWsResponse->pauseColouring(false);
-    for (auto it = m_focusPolicies.cbegin(); it != m_focusPolicies.cend(); ++it) {
-        it.key()->setEnabled(true);
-        it.key()->setFocusPolicy(it.value());
-        it.key()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    }
-    m_focusPolicies.clear();
-    m_chkString->setChecked(m_checkedBeforePress);
-    if (m_focusBeforePress != nullptr && !m_focusBeforePress->hasFocus()) {
-        m_focusBeforePress->setFocus(Qt::OtherFocusReason);
-    }
-    m_focusBeforePress = nullptr;
+    m_hold.reset();
 }
 
 void frmMain::cmdReadWsdlClick()

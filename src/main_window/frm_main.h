@@ -3,12 +3,11 @@
 #include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
 #include <windowing/control_table.h>
+#include <windowing/input_hold.h>
 #include <windowing/wait_cursor.h>
 #include <windowing/window_builder.h>
 
-#include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -70,11 +69,9 @@ protected:
 
 private:
     void cmdRequestClick();
-    // While an exchange runs no control takes input, by any route, and Escape cancels; once it
-    // has run a moment each control is disabled (the boxes keeping their look). Afterwards the
-    // focus goes back where it was.
+    // While an exchange runs no control takes input and Escape cancels; the boxes' background
+    // work waits for it.
     void holdInput();
-    void showHeld();
     void releaseInput();
     // "Read WSDL..." and Ctrl+O: the window that reads a description; Use fills the boxes.
     void cmdReadWsdlClick();
@@ -95,10 +92,7 @@ private:
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;
     StatusLabel* m_status;
-    QPointer<QWidget> m_focusBeforePress;
-    QHash<QWidget*, Qt::FocusPolicy> m_focusPolicies; // the held controls' own
-    QTimer m_showHeld;
-    bool m_checkedBeforePress = false;
+    std::optional<InputHold> m_hold; // while a press's exchange runs
 
     // The help windows; each exists at most once, from its showing until it is closed.
     QPointer<QWidget> m_frmUrl;

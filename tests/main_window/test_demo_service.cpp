@@ -3,7 +3,9 @@
 // the README gives by hand, and each operation's sample request and SOAP action copied from the
 // service's description page, each pressed with "Get It!!".
 
+#include "support/main_window_fixture.h"
 #include "support/modal_closer.h"
+#include "support/shown_window.h"
 
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
@@ -79,7 +81,7 @@ Sample sampleFromPage(const QString& page, const QString& operation)
 
 } // namespace
 
-class DemoServiceTest : public QObject {
+class DemoServiceTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -97,15 +99,10 @@ private:
     void press(const QString& soapAction, const QString& request, const QString& values,
                const QString& fields);
     void pressGetIt();
-    template <typename T> T* control(const QString& name) const
-    {
-        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
-    }
 
     QProcess m_service;
     QString m_url;
     QString m_page;
-    std::unique_ptr<frmMain> m_window;
 };
 
 void DemoServiceTest::initTestCase()
@@ -143,14 +140,12 @@ void DemoServiceTest::cleanupTestCase()
 
 void DemoServiceTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void DemoServiceTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
     // A Read WSDL window a failed row left open would be found by the next.
     QList<QPointer<QWidget>> readings;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -214,12 +209,7 @@ void DemoServiceTest::readWsdl_useOperation()
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
-    QPointer<frmReadWsdl> reading;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<frmReadWsdl*>(top); found != nullptr && found->isVisible()) {
-            reading = found;
-        }
-    }
+    const QPointer<frmReadWsdl> reading = shownWindow<frmReadWsdl>();
     QVERIFY2(!reading.isNull(), "Ctrl+O opens no Read WSDL window");
     auto* address = reading->findChild<LineView*>(u"txtAddress"_s);
     QCOMPARE(address->text(), QString()); // URL Ws holds its instruction text

@@ -1,3 +1,4 @@
+#include "support/main_window_fixture.h"
 #include "support/modal_closer.h"
 
 #include <main_window/frm_main.h>
@@ -90,7 +91,7 @@ QList<QWidget*> captionsOf(QWidget* window)
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -112,26 +113,16 @@ private Q_SLOTS:
     void returnKey_pressesTheFocusedButtonOnly_data();
     void returnKey_pressesTheFocusedButtonOnly();
     void lineBox_megabyteText_readsBackWhole();
-
-private:
-    template <typename T> T* control(const QString& name) const
-    {
-        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
-    }
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void MainWindowTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void MainWindowTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
 }
 
 void MainWindowTest::start_greetsBeforeShowingTheWindow()

@@ -1,7 +1,8 @@
 // What assistive technology finds in the main window: names, one text object per box, and
 // answers to its piece queries anywhere in a text.
 
-#include "support/modal_closer.h"
+#include "support/main_window_fixture.h"
+#include "support/shown_window.h"
 
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
@@ -18,10 +19,11 @@
 
 #include <limits>
 #include <memory>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 
-class MainWindowAccessibilityTest : public QObject {
+class MainWindowAccessibilityTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -34,26 +36,16 @@ private Q_SLOTS:
     void accessibility_oneTextObjectPerBox();
     void accessibility_piecesAnywhereAnswerAtOnce_data();
     void accessibility_piecesAnywhereAnswerAtOnce();
-
-private:
-    template <typename T> T* control(const QString& name) const
-    {
-        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
-    }
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void MainWindowAccessibilityTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void MainWindowAccessibilityTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
 }
 
 void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons_data()
@@ -180,11 +172,9 @@ void MainWindowAccessibilityTest::accessibility_piecesAnywhereAnswerAtOnce()
                  u"Find"_s);
     } else if (boxWidget == nullptr) { // a box of the window Ctrl+O opens
         QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* found = top->findChild<QWidget*>(box); found && top->isVisible()) {
-                otherWindow = top;
-                boxWidget = found;
-            }
+        otherWindow = shownWindow<frmReadWsdl>();
+        if (!otherWindow.isNull()) {
+            boxWidget = otherWindow->findChild<QWidget*>(box);
         }
         QVERIFY(boxWidget != nullptr);
     }

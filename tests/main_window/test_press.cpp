@@ -1,6 +1,7 @@
 // The press of "Get It!!" in the window: what it writes, and what the window does while the
 // exchange runs.
 #include "support/loopback_server.h"
+#include "support/main_window_fixture.h"
 #include "support/modal_closer.h"
 #include "support/soap_fixtures.h"
 
@@ -40,7 +41,7 @@ int otherWindowsShown()
 
 } // namespace
 
-class PressTest : public QObject {
+class PressTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -58,29 +59,21 @@ private Q_SLOTS:
     void getIt_duringExchange_controlsTakeNoInputAndSaySo();
 
 private:
-    template <typename T> T* control(const QString& name) const
-    {
-        return m_window->findChild<T*>(name, Qt::FindDirectChildrenOnly);
-    }
     // Clicks "Get It!!" and returns once the press has ended: its exchange runs on the event
     // loop.
     void clickGetItAndWait();
     // The window filled in for a request to server, whose answer comes after delayMs.
     void fillIn(LoopbackServer& server, int delayMs);
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void PressTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void PressTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         window->close(); // a help window a case opened

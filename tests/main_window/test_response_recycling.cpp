@@ -3,7 +3,7 @@
 // came before it.
 #include "support/closed_port.h"
 #include "support/loopback_server.h"
-#include "support/modal_closer.h"
+#include "support/main_window_fixture.h"
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -70,7 +70,7 @@ QString resultOf(int index)
 
 Q_DECLARE_METATYPE(Step)
 
-class ResponseRecyclingTest : public QObject {
+class ResponseRecyclingTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,15 +83,11 @@ private:
     // Presses Get It!! and waits for the end.
     void press();
     TextArea* box(const QString& name) const { return m_window->findChild<TextArea*>(name); }
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void ResponseRecyclingTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
     m_window->findChild<LineView*>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
     m_window->findChild<LineView*>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
     m_window->findChild<LineView*>(u"txtCriterios"_s)->setText(u"42,seven"_s);
@@ -100,7 +96,7 @@ void ResponseRecyclingTest::init()
 
 void ResponseRecyclingTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
     dropSpareText(); // no case starts with another's
 }
 

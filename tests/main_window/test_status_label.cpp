@@ -1,7 +1,7 @@
 // The status label of the main window after presses against servers of every kind.
 #include "support/closed_port.h"
 #include "support/loopback_server.h"
-#include "support/modal_closer.h"
+#include "support/main_window_fixture.h"
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -31,7 +31,7 @@ enum class Server { Answer, Fault, Refused, Silent, SlowBody, NotHttp };
 
 } // namespace
 
-class StatusLabelTest : public QObject {
+class StatusLabelTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -43,20 +43,16 @@ private Q_SLOTS:
 
 private:
     QLabel* status() const { return m_window->findChild<QLabel*>(u"lblStatus"_s); }
-
-    std::unique_ptr<frmMain> m_window;
 };
 
 void StatusLabelTest::init()
 {
-    const ModalCloser closer;
-    m_window = frmMain::start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow();
 }
 
 void StatusLabelTest::cleanup()
 {
-    m_window.reset();
+    closeWindow();
 }
 
 void StatusLabelTest::label_isRightOfReadWsdl_emptyAtStart()

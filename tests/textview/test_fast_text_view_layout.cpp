@@ -1,5 +1,6 @@
 // The view on its own: its text in and out, line breaks, wrapping, scrolling, the focus,
 // accessibility, a huge text and the undo step of a set text.
+#include "support/set_text_rows.h"
 #include "view_pair.h"
 
 #include <textview/fast_text_view.h>
@@ -46,14 +47,7 @@ private Q_SLOTS:
 
 void FastTextViewLayoutTest::setText_readsBackExactly_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("crlf") << u"waiting...\r\n"_s;
-    QTest::newRow("lf only") << u"a\nb\n"_s;
-    QTest::newRow("cr only") << u"a\rb\r"_s;
-    QTest::newRow("mixed") << u"a\r\n\nb\r\r\nc"_s;
-    QTest::newRow("unicode") << u"größe 😀 \u0301x"_s;
-    QTest::newRow("1 MB one line") << QString(1 << 20, u'x');
+    addSetTextRows();
 }
 
 void FastTextViewLayoutTest::setText_readsBackExactly()

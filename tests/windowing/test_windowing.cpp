@@ -1,4 +1,5 @@
 #include "support/modal_closer.h"
+#include "support/set_text_rows.h"
 
 #include <windowing/message_box.h>
 #include <windowing/picture_button.h>
@@ -45,19 +46,7 @@ private Q_SLOTS:
 
 void WindowingTest::textArea_setText_readsBackTheSame_data()
 {
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("empty") << QString();
-    QTest::newRow("line break at the end") << u"waiting...\r\n"_s;
-    QTest::newRow("CR LF lines") << u"<a>\r\n  <b/>\r\n</a>"_s;
-    QTest::newRow("lone LF") << u"one\ntwo"_s;
-    QTest::newRow("lone CR") << u"one\rtwo"_s;
-    QTest::newRow("blank lines") << u"\r\n\r\n\r\n"_s;
-    QTest::newRow("trailing blanks") << u"text   "_s;
-    QTest::newRow("tab and no-break space") << u"a\tb\u00a0c"_s;
-    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s;
-    QTest::newRow("surrogate pair") << u"\U0001F600 smile"_s;
-    QTest::newRow("one long line") << QString(200000, u'x');
+    addSetTextRows();
 }
 
 void WindowingTest::textArea_setText_readsBackTheSame()

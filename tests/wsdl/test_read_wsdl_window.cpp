@@ -1,3 +1,4 @@
+#include "support/shown_window.h"
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -212,11 +213,7 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
     QPointer<frmReadWsdl> window = main.findChild<frmReadWsdl*>();
     if (window.isNull()) {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<frmReadWsdl*>(top)) {
-                window = found;
-            }
-        }
+        window = shownWindow<frmReadWsdl>();
     }
     QVERIFY(!window.isNull());
     QCOMPARE(control<LineView>(window, u"txtAddress"_s)->text(), m_wsdl);

@@ -1,5 +1,6 @@
 #include "support/closed_port.h"
 #include "support/raw_server.h"
+#include "support/shown_window.h"
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -182,18 +183,6 @@ void WsdlHttpTest::drippingServer_escapeCancels()
     window->close();
 }
 
-namespace {
-
-bool readWsdlWindowShown()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
-        return qobject_cast<frmReadWsdl*>(window) != nullptr && window->isVisible();
-    });
-}
-
-} // namespace
-
 void WsdlHttpTest::ctrlO_duringAPress_doesNothing()
 {
     // A press whose answer never ends: while it runs, Ctrl+O opens nothing.
@@ -216,11 +205,11 @@ void WsdlHttpTest::ctrlO_duringAPress_doesNothing()
     main.findChild<QPushButton*>(u"cmdRequest"_s)->click();
     QTRY_COMPARE(server.requestCount(), 1);
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
-    QVERIFY(!readWsdlWindowShown());
+    QVERIFY(shownWindow<frmReadWsdl>() == nullptr);
     QTest::keyClick(&main, Qt::Key_Escape); // the press ends
     QTRY_VERIFY(main.findChild<TextArea*>(u"txtResult"_s)->text().startsWith(u"Error: 1011"_s));
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
-    QTRY_VERIFY(readWsdlWindowShown());
+    QTRY_VERIFY(shownWindow<frmReadWsdl>() != nullptr);
 }
 
 QTEST_MAIN(WsdlHttpTest)

@@ -1,4 +1,5 @@
 #include "support/greeting_service.h"
+#include "support/shown_window.h"
 
 #include <main_window/frm_main.h>
 #include <textview/line_view.h>
@@ -71,12 +72,7 @@ void WsdlSpyneTest::useThenPress()
     auto* url = main.findChild<LineView*>(u"txtUrl"_s);
     url->setText(m_url);
     QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
-    frmReadWsdl* window = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<frmReadWsdl*>(top); found && found->isVisible()) {
-            window = found;
-        }
-    }
+    auto* window = shownWindow<frmReadWsdl>();
     QVERIFY(window != nullptr);
     auto* address = window->findChild<LineView*>(u"txtAddress"_s);
     QCOMPARE(address->text(), m_url + u"?wsdl"_s);

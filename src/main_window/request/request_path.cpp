@@ -33,9 +33,12 @@ bool structureIsCorrect(const QString& request)
 
 QString numberPlaceholders(const QString& request)
 {
-    // One occurrence per step of a counter that runs over the template's length and moves on
-    // by 7 for each replacement. A replacement never makes a new "string", so each search can
-    // start where the last replacement ended.
+    // One occurrence per step of a counter that runs over the template's length. Each
+    // replacement moves it on by 7, its own step of 1 and the 6 letters of the word it replaced,
+    // as though the scan had passed over that word; yet it counts the template's length as it
+    // was, so a template packed closer than one "string" in 7 characters keeps its last ones.
+    // A replacement never makes a new "string", so each search can start where the last
+    // replacement ended.
     const qsizetype length = request.size();
     QString result;
     qsizetype copied = 0;
