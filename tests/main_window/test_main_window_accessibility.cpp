@@ -80,8 +80,7 @@ void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons_data()
     QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"XML response"_s << text;
     QTest::newRow("txtResult") << u"txtResult"_s << u"Result:"_s << text;
     QTest::newRow("btnUrl") << u"btnUrl"_s << u"Help: where to find the URL"_s << button;
-    QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s
-                             << button;
+    QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s << button;
     QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s << button;
     QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s << button;
     QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s << button;
@@ -251,10 +250,9 @@ void MainWindowAccessibilityTest::atspi_namesFromTheWindowDown()
 
     const std::optional<AtspiNode> tree = AtspiTree::walk();
     QVERIFY(tree);
-    const auto window = std::find_if(tree->children.begin(), tree->children.end(),
-                                     [this](const AtspiNode& top) {
-                                         return top.name == m_window->windowTitle();
-                                     });
+    const auto window =
+        std::find_if(tree->children.begin(), tree->children.end(),
+                     [this](const AtspiNode& top) { return top.name == m_window->windowTitle(); });
     QVERIFY2(window != tree->children.end(), qPrintable(tree->dump()));
     const QList<const AtspiNode*> found = window->findAll(atspiRole, accessibleName);
     QVERIFY2(found.size() == 1, qPrintable(window->dump()));
@@ -271,8 +269,8 @@ void MainWindowAccessibilityTest::atspi_findBarInTheTreeWhileOpen_data()
 
     QTest::newRow("XML Request, three matches")
         << u"txtXmlSoap"_s << u"<a/><b/><a/><a/>"_s << u"a"_s << u"1 of 3"_s;
-    QTest::newRow("XML response, none") << u"txtWsResponse"_s << u"<Answer/>"_s << u"Question"_s
-                                        << u"No matches"_s;
+    QTest::newRow("XML response, none")
+        << u"txtWsResponse"_s << u"<Answer/>"_s << u"Question"_s << u"No matches"_s;
     QTest::newRow("Result, one") << u"txtResult"_s << u"7"_s << u"7"_s << u"1 of 1"_s;
 }
 

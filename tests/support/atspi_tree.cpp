@@ -80,8 +80,8 @@ QList<const AtspiNode*> AtspiNode::focused() const
 
 QString AtspiNode::dump(int depth) const
 {
-    QString out = u"%1[%2] \"%3\" {%4}"_s.arg(QString(depth * 2, u' '), role, name,
-                                              states.join(u' '));
+    QString out =
+        u"%1[%2] \"%3\" {%4}"_s.arg(QString(depth * 2, u' '), role, name, states.join(u' '));
     if (text && !text->isEmpty()) {
         out += u" text \"%1\""_s.arg(text->left(60));
     }
@@ -105,9 +105,8 @@ std::optional<AtspiNode> AtspiTree::walk()
     QObject::connect(&walker, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&walker, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-    walker.start(u"/usr/bin/python3"_s,
-                 {QString::fromUtf8(WS_ATSPI_WALKER),
-                  QString::number(QCoreApplication::applicationPid())});
+    walker.start(u"/usr/bin/python3"_s, {QString::fromUtf8(WS_ATSPI_WALKER),
+                                         QString::number(QCoreApplication::applicationPid())});
     // Qt answers the walker's calls from this loop.
     loop.exec();
     if (walker.state() != QProcess::NotRunning) {

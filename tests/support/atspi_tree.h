@@ -73,9 +73,9 @@ std::optional<AtspiNode> walk();
 } // namespace AtspiTree
 
 // Skips the calling test function outside the AT-SPI session.
-#define WS_REQUIRE_ATSPI()                                                                     \
-    do {                                                                                       \
-        if (!AtspiTree::available()) {                                                         \
-            QSKIP("walks the AT-SPI tree: runs in its own session (ws_add_atspi_test)");       \
-        }                                                                                      \
+#define WS_REQUIRE_ATSPI()                                                                         \
+    do {                                                                                           \
+        if (!AtspiTree::available()) {                                                             \
+            QSKIP("walks the AT-SPI tree: runs in its own session (ws_add_atspi_test)");           \
+        }                                                                                          \
     } while (false)
