@@ -27,13 +27,17 @@
 //         QVERIFY(user->hasState(u"focused"_s));
 //     }
 //
-// Roles and states are AT-SPI's names ("push button", "check box", "label", "text", "frame",
-// "dialog"; "focused", "showing", "checked" ...). The walk keeps the test's event loop running:
-// Qt answers the walker's calls on the GUI thread, so a blocking wait would hang both.
+// (the names there stand for whatever the window's table gives). Roles and states are AT-SPI's
+// names ("push button", "check box", "label", "text", "dialog"; a message box is an "alert", a
+// window that is a plain QWidget a "filler"; "focused", "showing", "checked" ...); dump() prints
+// a tree for a failure's message. The walk keeps the test's event loop running: Qt answers the
+// walker's calls on the GUI thread, so a blocking wait would hang both. For a window shown with
+// exec(), walk from a timer that fires inside its loop. ctest -L atspi runs every such test.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <optional>
 #include <vector>
