@@ -1,6 +1,7 @@
 #include "fast_text_view_accessible.h"
 
 #include "fast_text_view.h"
+#include "find_bar.h"
 
 #include <textview/model/text_items.h>
 #include <textview/model/text_lines.h>
@@ -35,10 +36,28 @@ QString pieceOf(const QString& text, TextItems::Item item, int* startOffset, int
     return item.start < 0 ? QString() : text.sliced(item.start, item.end - item.start);
 }
 
+// A bar of controls, not the frame a screen reader takes for a window of its own. It hands the
+// focus on to its Find box, which alone says it has it.
+class FindBarAccessible : public QAccessibleWidget {
+public:
+    explicit FindBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::ToolBar) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == u"FastTextView"_s && object != nullptr && object->isWidgetType()) {
         return new FastTextViewAccessible(static_cast<FastTextView*>(object));
+    }
+    if (className == u"FindBar"_s && object != nullptr && object->isWidgetType()) {
+        return new FindBarAccessible(static_cast<QWidget*>(object));
     }
     return nullptr;
 }
@@ -57,6 +76,38 @@ void FastTextViewAccessible::install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+QWidget* FastTextViewAccessible::openBar() const
+{
+    FindBar* bar = FindBar::of(view());
+    return bar != nullptr && bar->isVisible() ? bar : nullptr;
+}
+
+int FastTextViewAccessible::childCount() const
+{
+    return openBar() != nullptr ? 1 : 0;
+}
+
+QAccessibleInterface* FastTextViewAccessible::child(int index) const
+{
+    QWidget* bar = openBar();
+    return index == 0 && bar != nullptr ? QAccessible::queryAccessibleInterface(bar) : nullptr;
+}
+
+int FastTextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    QWidget* bar = openBar();
+    return child != nullptr && bar != nullptr && child->object() == bar ? 0 : -1;
+}
+
+QAccessibleInterface* FastTextViewAccessible::childAt(int x, int y) const
+{
+    QWidget* bar = openBar();
+    if (bar == nullptr || !bar->rect().contains(bar->mapFromGlobal(QPoint(x, y)))) {
+        return nullptr;
+    }
+    return QAccessible::queryAccessibleInterface(bar);
 }
 
 FastTextView* FastTextViewAccessible::view() const

@@ -21,11 +21,12 @@ public:
     QAccessible::State state() const override;
 
     // The viewport the text is drawn on and the hidden scroll bars are parts of the one text
-    // object, not objects of their own (the viewport would say it had the focus too).
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+    // object, not objects of their own (the viewport would say it had the focus too). The find
+    // bar, while it is open, is the one child.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
@@ -55,6 +56,8 @@ public:
 
 private:
     FastTextView* view() const;
+    // The find bar while it is open, else null.
+    QWidget* openBar() const;
     // Whether an edit through the editable-text interface may change the text now.
     bool takesInput() const;
     // Offsets as assistive technology passes them: -2 the caret, -1 the text's end.

@@ -10,6 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +51,20 @@ ViewKey viewKey(const QKeyEvent* key)
 
 const char* const barProperty = "wsFindBar";
 
+// The bar's buttons, after Match case. They take no focus: the keys stay with the Find box.
+enum class BarAction { Previous, Next, Close };
+struct BarButton {
+    const char16_t* name;
+    const char16_t* key; // the key that does the same, in the tool tip
+    Qt::ArrowType arrow; // none: the style's close sign
+    BarAction action;
+};
+constexpr std::array barButtons{
+    BarButton{u"Previous match", u"Shift+F3", Qt::UpArrow, BarAction::Previous},
+    BarButton{u"Next match", u"F3", Qt::DownArrow, BarAction::Next},
+    BarButton{u"Close", u"Escape", Qt::NoArrow, BarAction::Close},
+};
+
 } // namespace
 
 void FindBar::attach(FastTextView* view)
@@ -61,12 +79,16 @@ FindBar* FindBar::of(const FastTextView* view)
 
 FindBar::FindBar(FastTextView* view)
     : QFrame(view), m_view(view), m_box(new LineView(this)), m_count(new QLabel(this)),
-      m_case(new QCheckBox(u"Match &case"_s, this))
+      m_case(new QCheckBox(u"Match &case"_s, this)),
+      m_placeholder(new QLabel(u"Find"_s, m_box->viewport()))
 {
     view->setProperty(barProperty, QVariant::fromValue(QPointer<FindBar>(this)));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
+    // A click on the bar or its buttons leaves the focus in the Find box, not in the view below.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_box);
     m_box->setAccessibleName(u"Find"_s);
     m_box->installEventFilter(this);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(u"0000000 of 0000000+"_s));
@@ -75,8 +97,34 @@ FindBar::FindBar(FastTextView* view)
     row->addWidget(m_box, 1);
     row->addWidget(m_count);
     row->addWidget(m_case);
+    for (const BarButton& entry : barButtons) {
+        auto* button = new QToolButton(this);
+        const QString name = QString::fromUtf16(entry.name);
+        button->setAccessibleName(name);
+        button->setToolTip(u"%1 (%2)"_s.arg(name, QString::fromUtf16(entry.key)));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (entry.arrow != Qt::NoArrow) {
+            button->setArrowType(entry.arrow);
+        } else {
+            button->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+        }
+        connect(button, &QToolButton::clicked, this, [this, action = entry.action] {
+            if (action == BarAction::Close) {
+                close();
+            } else {
+                findNext(action == BarAction::Previous);
+            }
+        });
+        row->addWidget(button);
+    }
+    // Drawn over the empty box where its text would start; the box itself is named "Find".
+    m_placeholder->setForegroundRole(QPalette::PlaceholderText);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hide();
     connect(m_box, &LineView::textChanged, this, &FindBar::searchAsTyped);
+    connect(m_box, &LineView::textChanged, this, &FindBar::showPlaceholder);
     connect(m_case, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
     connect(view, &FastTextView::textChanged, this, &FindBar::textEdited);
 }
@@ -103,6 +151,7 @@ void FindBar::open()
         m_box->setText(useSelection ? selected : latest().needle);
         m_case->setChecked(latest().matchCase);
         place();
+        showPlaceholder();
         show();
         raise();
         m_view->reserveBottom(height());
@@ -131,6 +180,28 @@ void FindBar::place()
 {
     const int h = sizeHint().height();
     setGeometry(0, m_view->height() - h, m_view->width(), h);
+}
+
+QAbstractButton* FindBar::button(const QString& name) const
+{
+    for (auto* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->accessibleName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void FindBar::showPlaceholder()
+{
+    m_placeholder->setVisible(m_box->text().isEmpty());
+    if (m_placeholder->isHidden()) {
+        return;
+    }
+    const QRect caret = m_box->cursorRect(0);
+    const QRect line(caret.left(), caret.top(), m_box->viewport()->width() - caret.left(),
+                     caret.height());
+    m_placeholder->setGeometry(line);
 }
 
 void FindBar::useSearch(const TextSearch& search)
@@ -295,6 +366,9 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
             }
         }
         return true;
+    }
+    if (watched == m_box && event->type() == QEvent::Resize) {
+        showPlaceholder();
     }
     if (watched == m_box && (key || override)) {
         const auto* press = static_cast<QKeyEvent*>(event);

@@ -7,15 +7,18 @@
 
 class FastTextView;
 class LineView;
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 
 // Finding in a text view. Ctrl+F opens the bar over the bottom edge of the box (nothing moves):
-// a one-line box "Find", the count of matches and "Match case" (Alt+C). Typing searches from
-// where the caret or the current match stands; Return or F3 goes to the next match, Shift+Return
-// or Shift+F3 to the previous one, round past the ends; Escape closes the bar and leaves the
-// match selected with the focus back in the box. F3 and Shift+F3 with the bar closed repeat
-// the latest search of the window.
+// a one-line box "Find" (with "Find" shown in it while it is empty), the count of matches,
+// "Match case" (Alt+C) and the buttons "Previous match", "Next match" and "Close", which do what
+// Shift+F3, F3 and Escape do. Typing searches from where the caret or the current match stands;
+// Return or F3 goes to the next match, Shift+Return or Shift+F3 to the previous one, round past
+// the ends; Escape closes the bar and leaves the match selected with the focus back in the box.
+// F3 and Shift+F3 with the bar closed repeat the latest search of the window. While it is open,
+// the bar is the box's one child in the accessibility tree.
 //
 // The current match is the box's selection; the others that show are highlighted. Matches are
 // counted a few milliseconds at a time after each change ("3 of 120+" until the count is done).
@@ -36,6 +39,8 @@ public:
     LineView* findBox() const { return m_box; }
     QLabel* countLabel() const { return m_count; }
     QCheckBox* matchCase() const { return m_case; }
+    // The button of that accessible name, or null.
+    QAbstractButton* button(const QString& name) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,11 +57,13 @@ private:
     void select(qsizetype at);
     void showCount();
     void place();
+    void showPlaceholder();
 
     FastTextView* m_view;
     LineView* m_box;
     QLabel* m_count;
     QCheckBox* m_case;
+    QLabel* m_placeholder;
     TextSearch m_search;
     MatchCount m_counter;
     QBasicTimer m_counting;

@@ -1,10 +1,14 @@
 // What assistive technology finds in the main window: names, one text object per box, and
-// answers to its piece queries anywhere in a text.
+// answers to its piece queries anywhere in a text; the names and the find bar also as a screen
+// reader walks them over AT-SPI.
 
+#include "support/atspi_tree.h"
 #include "support/main_window_fixture.h"
+#include "support/modal_closer.h"
 #include "support/shown_window.h"
 
 #include <main_window/frm_main.h>
+#include <textview/fast_text_view.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
 
@@ -17,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <wsdl_window/frm_read_wsdl.h>
@@ -36,6 +41,10 @@ private Q_SLOTS:
     void accessibility_oneTextObjectPerBox();
     void accessibility_piecesAnywhereAnswerAtOnce_data();
     void accessibility_piecesAnywhereAnswerAtOnce();
+    void atspi_namesFromTheWindowDown_data();
+    void atspi_namesFromTheWindowDown();
+    void atspi_findBarInTheTreeWhileOpen_data();
+    void atspi_findBarInTheTreeWhileOpen();
 };
 
 void MainWindowAccessibilityTest::init()
@@ -52,20 +61,23 @@ void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("atspiRole"); // the role a screen reader is told over AT-SPI
 
-    QTest::newRow("txtUrl") << u"txtUrl"_s << u"URL Ws:"_s;
-    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"Soap Action"_s;
-    QTest::newRow("txtCampos") << u"txtCampos"_s << u"Fields to search"_s;
-    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"Input Values"_s;
-    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"XML Request"_s;
-    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"XML response"_s;
-    QTest::newRow("txtResult") << u"txtResult"_s << u"Result:"_s;
-    QTest::newRow("btnUrl") << u"btnUrl"_s << u"Help: where to find the URL"_s;
-    QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s;
-    QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s;
-    QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s;
-    QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s;
-    QTest::newRow("chkString") << u"chkString"_s << u"String Inputs?"_s;
+    const QString text = u"text"_s;
+    const QString button = u"push button"_s;
+    QTest::newRow("txtUrl") << u"txtUrl"_s << u"URL Ws:"_s << text;
+    QTest::newRow("txtSoapAction") << u"txtSoapAction"_s << u"Soap Action"_s << text;
+    QTest::newRow("txtCampos") << u"txtCampos"_s << u"Fields to search"_s << text;
+    QTest::newRow("txtCriterios") << u"txtCriterios"_s << u"Input Values"_s << text;
+    QTest::newRow("txtXmlSoap") << u"txtXmlSoap"_s << u"XML Request"_s << text;
+    QTest::newRow("txtWsResponse") << u"txtWsResponse"_s << u"XML response"_s << text;
+    QTest::newRow("txtResult") << u"txtResult"_s << u"Result:"_s << text;
+    QTest::newRow("btnUrl") << u"btnUrl"_s << u"Help: where to find the URL"_s << button;
+    QTest::newRow("btnSoap") << u"btnSoap"_s << u"Help: where to find the SOAP action"_s << button;
+    QTest::newRow("btnXml") << u"btnXml"_s << u"Help: where to find the XML request"_s << button;
+    QTest::newRow("cmdRequest") << u"cmdRequest"_s << u"Get It!!"_s << button;
+    QTest::newRow("cmdReadWsdl") << u"cmdReadWsdl"_s << u"Read WSDL..."_s << button;
+    QTest::newRow("chkString") << u"chkString"_s << u"String Inputs?"_s << u"check box"_s;
 }
 
 void MainWindowAccessibilityTest::accessibility_namesBoxesAndHelpButtons()
@@ -212,6 +224,96 @@ void MainWindowAccessibilityTest::accessibility_piecesAnywhereAnswerAtOnce()
         }
         (void)text->characterRect(offset);
     }
+}
+
+// The window as a screen reader walks it: each control of the window's table once, on screen,
+// with its name and role.
+void MainWindowAccessibilityTest::atspi_namesFromTheWindowDown_data()
+{
+    accessibility_namesBoxesAndHelpButtons_data();
+}
+
+void MainWindowAccessibilityTest::atspi_namesFromTheWindowDown()
+{
+    WS_REQUIRE_ATSPI();
+    QFETCH(QString, accessibleName);
+    QFETCH(QString, atspiRole);
+
+    const std::optional<AtspiNode> tree = AtspiTree::walk();
+    QVERIFY(tree);
+    const auto window =
+        std::find_if(tree->children.begin(), tree->children.end(),
+                     [this](const AtspiNode& top) { return top.name == m_window->windowTitle(); });
+    QVERIFY2(window != tree->children.end(), qPrintable(tree->dump()));
+    const QList<const AtspiNode*> found = window->findAll(atspiRole, accessibleName);
+    QVERIFY2(found.size() == 1, qPrintable(window->dump()));
+    QVERIFY(found.first()->hasState(u"showing"_s));
+    QVERIFY(found.first()->hasState(u"enabled"_s));
+}
+
+void MainWindowAccessibilityTest::atspi_findBarInTheTreeWhileOpen_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("XML Request, three matches")
+        << u"txtXmlSoap"_s << u"<a/><b/><a/><a/>"_s << u"a"_s << u"1 of 3"_s;
+    QTest::newRow("XML response, none")
+        << u"txtWsResponse"_s << u"<Answer/>"_s << u"Question"_s << u"No matches"_s;
+    QTest::newRow("Result, one") << u"txtResult"_s << u"7"_s << u"7"_s << u"1 of 1"_s;
+}
+
+// After Ctrl+F the bar is below the box it searches, the focus in its Find box; after Escape it
+// is gone from the tree.
+void MainWindowAccessibilityTest::atspi_findBarInTheTreeWhileOpen()
+{
+    WS_REQUIRE_ATSPI();
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(QString, count);
+
+    auto* view = qobject_cast<FastTextView*>(focusTarget(control<QWidget>(box)));
+    QVERIFY(view != nullptr);
+    const QString boxName = QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name);
+    view->setText(text);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), needle);
+
+    std::optional<AtspiNode> tree = AtspiTree::walk();
+    QVERIFY(tree);
+    const AtspiNode* boxNode = tree->find(u"text"_s, boxName);
+    QVERIFY2(boxNode != nullptr, qPrintable(tree->dump()));
+    QCOMPARE(boxNode->children.size(), std::size_t(1));
+    const AtspiNode& bar = boxNode->children.front();
+    QCOMPARE(bar.role, u"tool bar"_s);
+    const AtspiNode* find = bar.find(u"text"_s, u"Find"_s);
+    QVERIFY2(find != nullptr, qPrintable(boxNode->dump()));
+    QCOMPARE(find->text, needle);
+    QCOMPARE(tree->focused(), QList<const AtspiNode*>{find});
+    QVERIFY2(bar.findAll(u"label"_s, count).size() == 1, qPrintable(bar.dump()));
+    const AtspiNode* matchCase = bar.find(u"check box"_s, u"Match case"_s);
+    QVERIFY(matchCase != nullptr);
+    QVERIFY(!matchCase->hasState(u"checked"_s));
+    for (const QString& name : {u"Previous match"_s, u"Next match"_s, u"Close"_s}) {
+        const QList<const AtspiNode*> buttons = bar.findAll(u"push button"_s, name);
+        QVERIFY2(buttons.size() == 1, qPrintable(name));
+        QVERIFY(buttons.first()->hasState(u"showing"_s));
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    tree = AtspiTree::walk();
+    QVERIFY(tree);
+    boxNode = tree->find(u"text"_s, boxName);
+    QVERIFY(boxNode != nullptr);
+    QVERIFY(boxNode->children.empty());
+    QVERIFY(tree->find(u"text"_s, u"Find"_s) == nullptr);
+    QCOMPARE(tree->focused(), QList<const AtspiNode*>{boxNode});
 }
 
 QTEST_MAIN(MainWindowAccessibilityTest)

@@ -2,6 +2,7 @@
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,9 @@ private Q_SLOTS:
     void escape_leavesTheMatchSelected_andF3RepeatsTheSearch();
     void bar_isOverTheBoxAndNamedForAssistiveTechnology();
     void count_goesOnInSlices_andAgainAfterAnEdit();
+    void buttons_doWhatTheirKeysDo_data();
+    void buttons_doWhatTheirKeysDo();
+    void placeholder_showsInTheEmptyBoxOnly();
 };
 
 void FindBarTest::keys_data()
@@ -197,6 +201,96 @@ void FindBarTest::count_goesOnInSlices_andAgainAfterAnEdit()
     // An edit counts again; the caret left the match, so which one it was is not known.
     w.first->replaceRange(0, 0, u"b"_s);
     QTRY_COMPARE(w.count(), u"? of %1"_s.arg((20 << 20) + 1));
+}
+
+void FindBarTest::buttons_doWhatTheirKeysDo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("keys");
+
+    QTest::newRow("Next match") << u"Next match"_s << u"3"_s;
+    QTest::newRow("Previous match") << u"Previous match"_s << u"#"_s;
+    QTest::newRow("Close") << u"Close"_s << u"e"_s;
+}
+
+// Each button, clicked twice, leaves the box as its key pressed twice does: the same match, the
+// same count, the bar open or closed, the focus in the same place.
+void FindBarTest::buttons_doWhatTheirKeysDo()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, keys);
+    struct After {
+        qsizetype anchor;
+        QString count;
+        bool open;
+        bool focusInBar;
+    };
+    const auto use = [&button, &keys](bool click) {
+        Window w(u"a X b x c X"_s);
+        QTest::keyClick(w.first, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w.bar()->findBox(), u"x"_s);
+        for (int i = 0; i < 2; ++i) {
+            if (click) {
+                QAbstractButton* pressed = w.bar()->button(button);
+                if (pressed != nullptr && pressed->isVisible()) {
+                    QTest::mouseClick(pressed, Qt::LeftButton);
+                }
+            } else {
+                press(QApplication::focusWidget(), keys);
+            }
+        }
+        return After{w.first->anchorPosition(), w.count(), w.bar()->isVisible(),
+                     w.bar()->isAncestorOf(QApplication::focusWidget())};
+    };
+    const After byKey = use(false);
+    {
+        Window w(u"x"_s);
+        QTest::keyClick(w.first, Qt::Key_F, Qt::ControlModifier);
+        QAbstractButton* shown = w.bar()->button(button);
+        QVERIFY(shown != nullptr);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(accessibleName(shown), button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(shown)->role(), QAccessible::Button);
+        // Small: no taller than the Find box beside it.
+        QVERIFY(shown->height() <= w.bar()->findBox()->height() + 4);
+    }
+    const After byClick = use(true);
+    QCOMPARE(byClick.anchor, byKey.anchor);
+    QCOMPARE(byClick.count, byKey.count);
+    QCOMPARE(byClick.open, byKey.open);
+    QCOMPARE(byClick.focusInBar, byKey.focusInBar);
+}
+
+void FindBarTest::placeholder_showsInTheEmptyBoxOnly()
+{
+    Window w(u"text"_s);
+    w.first->setSelection(0, 0);
+    QTest::keyClick(w.first, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(w.bar()->findBox(), Qt::Key_Delete); // the latest search, if any, is gone
+    QCOMPARE(w.bar()->findBox()->text(), QString());
+    LineView* box = w.bar()->findBox();
+    const auto shownIn = [box] {
+        QList<QLabel*> shown;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                shown.append(label);
+            }
+        }
+        return shown;
+    };
+    QCOMPARE(shownIn().size(), 1);
+    QLabel* placeholder = shownIn().first();
+    QCOMPARE(placeholder->text(), u"Find"_s);
+    // On the box's line, where typing would put the text.
+    const QRect line = box->cursorRect(0);
+    const QRect at = placeholder->geometry();
+    QCOMPARE(at.left(), line.left());
+    QVERIFY(at.top() <= line.top() && at.bottom() >= line.bottom());
+    QVERIFY(box->viewport()->rect().contains(at));
+    QTest::keyClicks(box, u"t"_s);
+    QVERIFY(shownIn().isEmpty());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(shownIn().size(), 1);
 }
 
 QTEST_MAIN(FindBarTest)
