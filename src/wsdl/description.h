@@ -2,6 +2,8 @@
 
 #include "string_pool.h"
 
+#include <soap/soap_version.h>
+
 #include <QList>
 #include <QString>
 
@@ -96,8 +98,6 @@ struct PortType {
     QualifiedName name;
     std::vector<AbstractOperation> operations;
 };
-
-enum class SoapVersion : std::uint8_t { None, Soap11, Soap12 };
 
 struct HeaderPart {
     QualifiedName message;

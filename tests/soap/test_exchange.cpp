@@ -3,6 +3,7 @@
 #include "support/plain_fields.h"
 #include "support/press.h"
 #include "support/soap_fixtures.h"
+#include "support/strict_soap12.h"
 
 #include <main_window/request/request_path.h>
 #include <soap/exchange.h>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void init();
     void press_sendsOneSoapRequest_data();
     void press_sendsOneSoapRequest();
+    void press_soap12_sendsItsContentType_data();
+    void press_soap12_sendsItsContentType();
     void press_writesResponseThenResult();
     void press_twice_sendsTheFilledRequestAgain();
     void post_requestWithLeadingLineBreak_isSent();
@@ -121,6 +124,48 @@ void ExchangeTest::press_sendsOneSoapRequest()
     QCOMPARE(sent.headerCount("Transfer-Encoding"), 0);
     QCOMPARE(sent.headerCount("User-Agent"), 0);
     QVERIFY(fields.messages.isEmpty());
+    QCOMPARE(fields.result, u"7,N/A"_s);
+}
+
+void ExchangeTest::press_soap12_sendsItsContentType_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("contentType");
+    const QByteArray soap12 = "application/soap+xml; charset=utf-8";
+    QTest::newRow("quoted action") << u"\"urn:test/GetValue\""_s
+                                   << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("unquoted action") << u"urn:test/GetValue"_s
+                                     << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("empty quotes: no action parameter") << u"\"\""_s << soap12;
+    QTest::newRow("one pair of quotes taken off, the rest escaped")
+        << u"\"\"urn:a\\b\"\""_s << soap12 + "; action=\"\\\"urn:a\\\\b\\\"\"";
+    QTest::newRow("a lone quote is escaped") << u"\"urn:x"_s << soap12 + "; action=\"\\\"urn:x\"";
+    QTest::newRow("non-ASCII action") << u"\"urn:prüfung\""_s
+                                      << soap12 + "; action=\"urn:pr\xc3\xbc" "fung\"";
+}
+
+void ExchangeTest::press_soap12_sendsItsContentType()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, contentType);
+    m_server->handle("/svc", StrictSoap12::handler(SoapFixtures::answer12));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc"_s);
+    fields.soapAction = action;
+    fields.xmlSoap = SoapFixtures::request12;
+    fields.criterios = u"42,Zoë"_s;
+    fields.campos = u"GetValueResult,missing"_s;
+
+    pressAndWait(fields);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const LoopbackServer::Request sent = m_server->requests().first();
+    QCOMPARE(sent.method, "POST");
+    QCOMPARE(sent.headerCount("Content-Type"), 1);
+    QCOMPARE(sent.header("Content-Type"), contentType);
+    QCOMPARE(sent.headerCount("SOAPAction"), 0);
+    QVERIFY(sent.body.contains("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"));
+    QVERIFY(sent.body.contains("<id>42</id><name>Zoë</name>"));
     QCOMPARE(fields.result, u"7,N/A"_s);
 }
 
