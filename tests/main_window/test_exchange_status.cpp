@@ -117,6 +117,23 @@ void ExchangeStatusTest::soapFault_data()
         << u"<!DOCTYPE e [<!ENTITY f \"<Fault><faultcode>c</faultcode>"
            "<faultstring>s</faultstring></Fault>\">]><e>&f;</e>"_s
         << true << u"c"_s << u"s"_s;
+    const QString envelope12 =
+        u"<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><env:Body><env:Fault>%1</env:Fault>"
+        "</env:Body></env:Envelope>"_s;
+    QTest::newRow("SOAP 1.2: code, subcode and the first reason")
+        << envelope12.arg(
+               u"<env:Code><env:Value>env:Sender</env:Value><env:Subcode>"
+               "<env:Value>a:ActionNotSupported</env:Value><env:Subcode><env:Value>x:Deeper"
+               "</env:Value></env:Subcode></env:Subcode></env:Code><env:Reason>"
+               "<env:Text xml:lang=\"en\">No such action &amp; more</env:Text>"
+               "<env:Text xml:lang=\"de\">Keine</env:Text></env:Reason>"
+               "<env:Detail><env:Value>not this</env:Value></env:Detail>"_s)
+        << true << u"env:Sender/a:ActionNotSupported"_s << u"No such action & more"_s;
+    QTest::newRow("SOAP 1.2: no subcode, the prefix as written")
+        << envelope12.arg(u"<env:Code><env:Value>env:Receiver</env:Value></env:Code>"
+                          "<env:Reason><env:Text>Division by zero</env:Text></env:Reason>"_s)
+        << true << u"env:Receiver"_s << u"Division by zero"_s;
 }
 
 void ExchangeStatusTest::soapFault()

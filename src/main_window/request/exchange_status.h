@@ -21,8 +21,10 @@ struct SoapFault {
     QString string;
 };
 
-// The faultcode and faultstring of a SOAP 1.1 Fault in the body, read from its first 64 Ki
-// units (a fault is small; a large answer is no fault).
+// The faultcode and faultstring of a SOAP 1.1 Fault in the body, or of a SOAP 1.2 one its
+// Code/Value as written, "/" and the Subcode/Value when there is one, and its first
+// Reason/Text; read from the body's first 64 Ki units (a fault is small; a large answer is no
+// fault).
 std::optional<SoapFault> soapFault(QStringView response);
 
 // "512 B", "3.4 KB", "1.2 MB", in units of 1000.
