@@ -20,6 +20,12 @@ PressOutcome answered(int status, const char* line, qint64 bytes, bool shown = t
     return outcome;
 }
 
+PressOutcome pressed(SoapVersion version, PressOutcome outcome)
+{
+    outcome.soapVersion = version;
+    return outcome;
+}
+
 PressOutcome failed(Failure failure, int status = 0)
 {
     PressOutcome outcome =
@@ -83,6 +89,24 @@ void ExchangeStatusTest::outcomeText_data()
         << 35 << QString()
         << u"500 Internal Server Error · 0 B · 35 ms · The response is larger than 256 MiB"_s +
                earlier;
+    const char* unsupported = "HTTP/1.1 415 Unsupported Media Type";
+    QTest::newRow("415 after a SOAP 1.1 press")
+        << pressed(SoapVersion::Soap11, answered(415, unsupported, 120)) << 5 << QString()
+        << u"415 Unsupported Media Type · 120 B · 5 ms · the service may want SOAP 1.2"_s;
+    QTest::newRow("415 after a SOAP 1.2 press")
+        << pressed(SoapVersion::Soap12, answered(415, unsupported, 120)) << 5 << QString()
+        << u"415 Unsupported Media Type · 120 B · 5 ms · the service may want SOAP 1.1"_s;
+    {
+        PressOutcome empty = pressed(SoapVersion::Soap11, answered(415, unsupported, 0, false));
+        empty.failure = Failure{415, u"Unsupported Media Type (the response was empty)"_s};
+        QTest::newRow("415 with an empty body")
+            << empty << 5 << QString()
+            << u"415 Unsupported Media Type · 0 B · 5 ms · the service may want SOAP 1.2"_s +
+                   earlier;
+    }
+    QTest::newRow("another error status after a SOAP 1.2 press: no hint")
+        << pressed(SoapVersion::Soap12, answered(400, "HTTP/1.1 400 Bad Request", 12)) << 5
+        << QString() << u"400 Bad Request · 12 B · 5 ms"_s;
 }
 
 void ExchangeStatusTest::outcomeText()

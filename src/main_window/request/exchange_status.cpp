@@ -145,6 +145,12 @@ QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milli
             text += u" · "_s + oneLine(fault->code, faultStringLength) + u": "_s +
                     oneLine(fault->string, faultStringLength);
         }
+        // 415: the envelope's media type, which the SOAP version decides, was refused.
+        if (outcome.status == 415 && outcome.soapVersion != SoapVersion::None) {
+            text += outcome.soapVersion == SoapVersion::Soap12
+                        ? u" · the service may want SOAP 1.1"_s
+                        : u" · the service may want SOAP 1.2"_s;
+        }
     }
     if (!outcome.responseShown) {
         text += earlierAnswer;
