@@ -171,11 +171,10 @@ QString defaultAction(const Description& d, const PortType& portType,
     if (!ns.endsWith(delimiter)) {
         ns += delimiter;
     }
-    const QString input =
-        operation.inputName != 0
-            ? d.strings.text(operation.inputName)
-            : d.strings.text(operation.name) +
-                  (operation.output.isNull() ? QString() : u"Request"_s);
+    const QString input = operation.inputName != 0
+                              ? d.strings.text(operation.inputName)
+                              : d.strings.text(operation.name) +
+                                    (operation.output.isNull() ? QString() : u"Request"_s);
     return ns + d.strings.text(portType.name.local) + delimiter + input;
 }
 
@@ -209,8 +208,7 @@ void DescriptionLoader::listOperations()
     // An operation is known by its port type and its name (and its input's, for an overload):
     // one that a SOAP 1.1 binding offers is listed over SOAP 1.1 only.
     const auto key = [](const Binding& binding, const BindingOperation& operation) {
-        return std::tuple(binding.type.ns, binding.type.local, operation.name,
-                          operation.inputName);
+        return std::tuple(binding.type.ns, binding.type.local, operation.name, operation.inputName);
     };
     std::set<std::tuple<int, int, int, int>> overSoap11;
     for (const auto& [port, bindingIndex] : ports) {

@@ -33,8 +33,10 @@ inline constexpr std::string_view securityPolicy12 =
     "http://docs.oasis-open.org/ws-sx/ws-securitypolicy/200702";
 inline constexpr std::string_view securityPolicy13 =
     "http://docs.oasis-open.org/ws-sx/ws-securitypolicy/200802";
-inline constexpr std::string_view reliablePolicy10 = "http://schemas.xmlsoap.org/ws/2005/02/rm/policy";
-inline constexpr std::string_view reliablePolicy11 = "http://docs.oasis-open.org/ws-rx/wsrmp/200702";
+inline constexpr std::string_view reliablePolicy10 =
+    "http://schemas.xmlsoap.org/ws/2005/02/rm/policy";
+inline constexpr std::string_view reliablePolicy11 =
+    "http://docs.oasis-open.org/ws-rx/wsrmp/200702";
 
 inline bool isPolicy(std::string_view ns)
 {

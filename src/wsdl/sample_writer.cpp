@@ -87,9 +87,10 @@ void addBody(const Description& d, SampleTree& tree, const Operation& operation,
             parent = tree.addElement(nameId, ns, -1);
         }
         if (use.encoded && parent >= 0) {
-            tree.addFixedAttribute(parent, d.strings.find("encodingStyle"),
-                                   d.strings.find(envelopeOf(operation.binding.version).toStdString()),
-                                   d.strings.find(Namespaces::soapEncoding));
+            tree.addFixedAttribute(
+                parent, d.strings.find("encodingStyle"),
+                d.strings.find(envelopeOf(operation.binding.version).toStdString()),
+                d.strings.find(Namespaces::soapEncoding));
         }
     }
     if (message == nullptr) {

@@ -135,16 +135,17 @@ void ExchangeTest::press_soap12_sendsItsContentType_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QByteArray>("contentType");
     const QByteArray soap12 = "application/soap+xml; charset=utf-8";
-    QTest::newRow("quoted action") << u"\"urn:test/GetValue\""_s
-                                   << soap12 + "; action=\"urn:test/GetValue\"";
-    QTest::newRow("unquoted action") << u"urn:test/GetValue"_s
-                                     << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("quoted action")
+        << u"\"urn:test/GetValue\""_s << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("unquoted action")
+        << u"urn:test/GetValue"_s << soap12 + "; action=\"urn:test/GetValue\"";
     QTest::newRow("empty quotes: no action parameter") << u"\"\""_s << soap12;
     QTest::newRow("one pair of quotes taken off, the rest escaped")
         << u"\"\"urn:a\\b\"\""_s << soap12 + "; action=\"\\\"urn:a\\\\b\\\"\"";
     QTest::newRow("a lone quote is escaped") << u"\"urn:x"_s << soap12 + "; action=\"\\\"urn:x\"";
     QTest::newRow("non-ASCII action") << u"\"urn:prüfung\""_s
-                                      << soap12 + "; action=\"urn:pr\xc3\xbc" "fung\"";
+                                      << soap12 + "; action=\"urn:pr\xc3\xbc"
+                                                  "fung\"";
 }
 
 void ExchangeTest::press_soap12_sendsItsContentType()
@@ -167,7 +168,8 @@ void ExchangeTest::press_soap12_sendsItsContentType()
     QCOMPARE(sent.headerCount("Content-Type"), 1);
     QCOMPARE(sent.header("Content-Type"), contentType);
     QCOMPARE(sent.headerCount("SOAPAction"), 0);
-    QVERIFY(sent.body.contains("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"));
+    QVERIFY(sent.body.contains(
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"));
     QVERIFY(sent.body.contains("<id>42</id><name>Zoë</name>"));
     QCOMPARE(fields.result, u"7,N/A"_s);
 }
@@ -179,14 +181,14 @@ void ExchangeTest::press_strictSoap12Service_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("status");
     QTest::newRow("a SOAP 1.1 envelope is refused, and the status says why")
-        << request << u"\"urn:test/GetValue\""_s
-        << QString()
+        << request << u"\"urn:test/GetValue\""_s << QString()
         << u"415 * · the service may want SOAP 1.2"_s;
     QString addressed = SoapFixtures::request12;
-    addressed.replace(u"<soap:Body>"_s,
-                      u"<soap:Header><wsa:Action xmlns:wsa=\"http://www.w3.org/2005/08/addressing\" "
-                      "soap:mustUnderstand=\"1\">urn:test/GetValue</wsa:Action></soap:Header>"
-                      "<soap:Body>"_s);
+    addressed.replace(
+        u"<soap:Body>"_s,
+        u"<soap:Header><wsa:Action xmlns:wsa=\"http://www.w3.org/2005/08/addressing\" "
+        "soap:mustUnderstand=\"1\">urn:test/GetValue</wsa:Action></soap:Header>"
+        "<soap:Body>"_s);
     QTest::newRow("a SOAP 1.2 envelope whose wsa:Action is the action")
         << addressed << u"\"urn:test/GetValue\""_s << u"7"_s << u"200 *"_s;
     QTest::newRow("a SOAP 1.2 envelope whose wsa:Action is another: the fault in the status")

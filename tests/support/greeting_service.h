@@ -20,10 +20,9 @@ public:
     {
         using namespace Qt::StringLiterals;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(u"/usr/bin/python3"_s,
-                        QStringList{QString::fromUtf8(WS_TEST_SERVICES_DIR) +
-                                    u"/greeting_service.py"_s} +
-                            arguments);
+        m_process.start(u"/usr/bin/python3"_s, QStringList{QString::fromUtf8(WS_TEST_SERVICES_DIR) +
+                                                           u"/greeting_service.py"_s} +
+                                                   arguments);
         QVERIFY2(m_process.waitForStarted(10000), "python3 does not start");
         QVERIFY2(m_process.waitForReadyRead(20000), "the service does not tell its port");
         const int port = m_process.readLine().trimmed().toInt();

@@ -20,9 +20,9 @@ public:
     {
         using namespace Qt::StringLiterals;
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(u"/usr/bin/php"_s,
-                        {u"-S"_s, u"127.0.0.1:0"_s, QString::fromUtf8(WS_TEST_SERVICES_DIR) +
-                                                         u'/' + script});
+        m_process.start(
+            u"/usr/bin/php"_s,
+            {u"-S"_s, u"127.0.0.1:0"_s, QString::fromUtf8(WS_TEST_SERVICES_DIR) + u'/' + script});
         QVERIFY2(m_process.waitForStarted(10000), "php does not start");
         // "... Development Server (http://127.0.0.1:PORT) started"
         static const QRegularExpression started(u"\\(http://127\\.0\\.0\\.1:(\\d+)\\) started"_s);

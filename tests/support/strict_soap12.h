@@ -52,10 +52,9 @@ inline LoopbackServer::Handler handler(QByteArray answer)
         if (match.hasMatch() && match.captured(1).toUtf8() != http) {
             connection.write(LoopbackServer::response(
                 500,
-                fault("a:ActionMismatch", "The SOAP action specified on the message, '" +
-                                              match.captured(1).toUtf8() +
-                                              "', does not match the HTTP SOAP Action, '" + http +
-                                              "'."),
+                fault("a:ActionMismatch",
+                      "The SOAP action specified on the message, '" + match.captured(1).toUtf8() +
+                          "', does not match the HTTP SOAP Action, '" + http + "'."),
                 "application/soap+xml; charset=utf-8"));
             return;
         }

@@ -376,8 +376,8 @@ void SampleWriterTest::soap12AndAddressing_data()
         const QString must = u" @{"_s + envelope + u"}mustUnderstand=1"_s;
         const QString n = u'{' + wsa + u'}';
         return u"Header:\n"_s + n + u"Action"_s + must + u'=' + action + u'\n' + n +
-               u"MessageID=urn:uuid:*\n"_s + n + u"ReplyTo\n  "_s + n + u"Address="_s +
-               anonymous + u'\n' + n + u"To"_s + must + u'=' + to + u'\n';
+               u"MessageID=urn:uuid:*\n"_s + n + u"ReplyTo\n  "_s + n + u"Address="_s + anonymous +
+               u'\n' + n + u"To"_s + must + u'=' + to + u'\n';
     };
     const QString echo = u"{http://tempuri.org/}Echo\n  {http://tempuri.org/}text=string\n"_s;
     const QString echoAction = u"http://tempuri.org/IService/Echo"_s;

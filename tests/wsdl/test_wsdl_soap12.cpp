@@ -76,8 +76,8 @@ private:
         QString result;
         QString status;
     };
-    void walk(frmMain& main, const QString& urlWs, const QString& operation,
-              const QString& values, Walk& seen);
+    void walk(frmMain& main, const QString& urlWs, const QString& operation, const QString& values,
+              Walk& seen);
 
     GreetingService m_spyne;
     PhpService m_php;
@@ -162,14 +162,14 @@ void WsdlSoap12Test::wcf_readUsePress()
     const QString address = server.url(u"/Service.svc"_s);
     const QByteArray wsdl = wcfWsHttp(assertions, address).toUtf8();
     const LoopbackServer::Handler endpoint = StrictSoap12::handler(echoAnswer);
-    server.handle("/Service.svc", [&](const LoopbackServer::Request& request,
-                                      RawConnection& connection) {
-        if (request.method == "GET") {
-            connection.write(LoopbackServer::response(200, wsdl));
-        } else {
-            endpoint(request, connection);
-        }
-    });
+    server.handle("/Service.svc",
+                  [&](const LoopbackServer::Request& request, RawConnection& connection) {
+                      if (request.method == "GET") {
+                          connection.write(LoopbackServer::response(200, wsdl));
+                      } else {
+                          endpoint(request, connection);
+                      }
+                  });
 
     frmMain main;
     Walk seen;
@@ -185,8 +185,8 @@ void WsdlSoap12Test::wcf_readUsePress()
              "application/soap+xml; charset=utf-8; action=\"http://tempuri.org/IService/Echo\"");
     QCOMPARE(sent.headerCount("SOAPAction"), 0);
     QVERIFY(sent.body.contains("<text>hello</text>"));
-    QVERIFY(sent.body.contains("<wsa:To soap:mustUnderstand=\"1\">" + address.toUtf8() +
-                               "</wsa:To>"));
+    QVERIFY(
+        sent.body.contains("<wsa:To soap:mustUnderstand=\"1\">" + address.toUtf8() + "</wsa:To>"));
 }
 
 void WsdlSoap12Test::spyne_readUsePress_data()
@@ -196,9 +196,8 @@ void WsdlSoap12Test::spyne_readUsePress_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("status");
     QTest::newRow("Add") << u"Add (SOAP 1.2)"_s << u"2,3"_s << u"5"_s << u"^200 OK · "_s;
-    QTest::newRow("GetGreeting")
-        << u"GetGreeting (SOAP 1.2)"_s << u"Ana,Oslo"_s << u"Hello, Ana from Oslo!"_s
-        << u"^200 OK · "_s;
+    QTest::newRow("GetGreeting") << u"GetGreeting (SOAP 1.2)"_s << u"Ana,Oslo"_s
+                                 << u"Hello, Ana from Oslo!"_s << u"^200 OK · "_s;
 }
 
 void WsdlSoap12Test::spyne_readUsePress()
@@ -253,8 +252,7 @@ void WsdlSoap12Test::php_press_data()
                               << QByteArray("application/soap+xml; charset=utf-8")
                               << u"^200 OK · "_s;
     QTest::newRow("SOAP 1.2 fault in the status")
-        << request12 << u"0,Zoë"_s << QString()
-        << QByteArray("application/soap+xml; charset=utf-8")
+        << request12 << u"0,Zoë"_s << QString() << QByteArray("application/soap+xml; charset=utf-8")
         << u"^500 Internal Server Error · .* · Sender: Value 0 is not known$"_s;
     QTest::newRow("SOAP 1.1: PHP answers in kind")
         << SoapFixtures::request << u"42,Zoë"_s << u"Zoë has 42"_s
@@ -277,9 +275,7 @@ void WsdlSoap12Test::php_press()
     RequestPath::Press press(fields, fields.messageBox());
     QByteArray contentType;
     connect(&press, &RequestPath::Press::headReceived, this,
-            [&contentType](int, const QByteArray&, const QByteArray& type) {
-                contentType = type;
-            });
+            [&contentType](int, const QByteArray&, const QByteArray& type) { contentType = type; });
     QSignalSpy ended(&press, &RequestPath::Press::finished);
     QVERIFY(press.start());
     QVERIFY(ended.wait(pressWaitMs));

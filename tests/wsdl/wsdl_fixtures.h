@@ -70,8 +70,7 @@ inline QString wcfWsHttp(const QString& assertions, const QString& address,
                          const QString& action = u"http://tempuri.org/IService/Echo"_s,
                          const QString& soapAction = u"http://tempuri.org/IService/Echo"_s)
 {
-    const QString inputAction =
-        action.isEmpty() ? QString() : u" wsaw:Action=\"%1\""_s.arg(action);
+    const QString inputAction = action.isEmpty() ? QString() : u" wsaw:Action=\"%1\""_s.arg(action);
     return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<wsdl:definitions name=\"Service\" targetNamespace=\"http://tempuri.org/\" "
            "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "

@@ -34,9 +34,9 @@ QString sizeText(qint64 bytes);
 QString receivingText(qint64 bytesReceived);
 
 // Once the press has ended: "200 OK · 1.2 MB · 35 ms", a fault's code and string after it,
-// a hint of the other SOAP version after a 415, "No response · <cause>",
-// "Cancelled after 3.2 s", "Not sent"; and earlierAnswer when the
-// response box was not written. `fault` is the response's, when it was shown.
+// after a 415 a hint of the other SOAP version, "No response · <cause>", "Cancelled after
+// 3.2 s", "Not sent"; and earlierAnswer when the response box was not written. `fault` is the
+// response's, when it was shown.
 QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milliseconds sincePress,
                     const std::optional<SoapFault>& fault);
 
