@@ -42,7 +42,8 @@ public:
     // response was shown.
     const std::optional<Failure>& failure() const { return m_failure; }
     bool responseShown() const { return m_responseShown; }
-    // The SOAP version of the envelope PostWebservice sent; None when nothing went out.
+    // The SOAP version of the envelope the last PostWebservice sent; None when the request was
+    // refused before its headers were chosen.
     SoapVersion soapVersion() const { return m_version; }
 
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
