@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FUZZ_CHECK(fetches <= WsdlError::maxDocuments);
-    FUZZ_CHECK(description->soap11Ports > 0); // a binding may list no operation
+    FUZZ_CHECK(description->listedPorts > 0); // a binding may list no operation
     const qsizetype longestName = [&] {
         std::size_t longest = 0;
         for (std::size_t i = 0; i < description->strings.size(); ++i) {

@@ -167,6 +167,19 @@ seeds['fuzz_wsdl'] = [
     + last('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:simpleType '
            'name="Code"><xsd:restriction base="xsd:int"/></xsd:simpleType><xsd:element '
            'name="Out" type="xsd:int"/></xsd:schema>'),
+    # SOAP 1.2 with WS-Addressing and a security policy, referenced as WCF references it.
+    last(definitions(
+        '<wsp:Policy wsu:Id="pol"><wsp:ExactlyOne><wsp:All><sp:SymmetricBinding><wsp:Policy>'
+        '<sp:ProtectionToken/></wsp:Policy></sp:SymmetricBinding><wsaw:UsingAddressing/>'
+        '<wsrm:RMAssertion/></wsp:All></wsp:ExactlyOne></wsp:Policy>' + schema(wrapped)
+        + service('<part name="p" element="tns:Op"/>', '<part name="p" element="tns:OpResponse"/>')
+        .replace('soap:', 'soap12:').replace('<input message', '<input wsaw:Action="urn:t/In" message')
+        .replace('<soap12:binding', '<wsp:PolicyReference URI="#pol"/><soap12:binding'),
+        ' xmlns:wsp="http://schemas.xmlsoap.org/ws/2004/09/policy"'
+        ' xmlns:wsu="http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"'
+        ' xmlns:wsaw="http://www.w3.org/2006/05/addressing/wsdl"'
+        ' xmlns:sp="http://schemas.xmlsoap.org/ws/2005/07/securitypolicy"'
+        ' xmlns:wsrm="http://schemas.xmlsoap.org/ws/2005/02/rm/policy"')),
 ]
 
 for target, inputs in seeds.items():

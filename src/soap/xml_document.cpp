@@ -210,3 +210,12 @@ QByteArray XmlDocument::xmlUtf8() const
     }
     return QByteArray(reinterpret_cast<const char*>(buffer.get()), size);
 }
+
+QString XmlDocument::rootNamespace() const
+{
+    const xmlNode* root = m_doc ? xmlDocGetRootElement(m_doc->doc.get()) : nullptr;
+    if (root == nullptr || root->ns == nullptr || root->ns->href == nullptr) {
+        return {};
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(root->ns->href));
+}

@@ -37,6 +37,8 @@ public:
     QString xml() const;
     // The same, as the UTF-8 bytes that are sent.
     QByteArray xmlUtf8() const;
+    // The namespace of the root element; empty when it has none or nothing is loaded.
+    QString rootNamespace() const;
 
 private:
     struct Doc;

@@ -4,6 +4,7 @@
 #include "background_reader.h"
 #include "element_tags.h"
 #include "field_search.h"
+#include "request_headers.h"
 #include "response_reader.h"
 #include "xml_document.h"
 
@@ -44,7 +45,7 @@ QStringView XMLRequestDevi::documentText(const QString& request)
     return text.sliced(i).startsWith(u"<?xml") ? text.sliced(i) : text;
 }
 
-QByteArray XMLRequestDevi::requestBody(const QString& request)
+QByteArray XMLRequestDevi::requestBody(const QString& request, SoapVersion* version)
 {
     // UTF-8 cannot carry a lone surrogate; it would go out as "?".
     refuseLoneSurrogate(request, u"XML Request"_s);
@@ -56,6 +57,9 @@ QByteArray XMLRequestDevi::requestBody(const QString& request)
                             : FailureText::RequestNotWellFormed,
             {error.message, QString::number(error.line), QString::number(error.column)});
     }
+    if (version != nullptr) {
+        *version = SoapEnvelope::versionOf(document.rootNamespace());
+    }
     return document.xmlUtf8();
 }
 
@@ -66,9 +70,12 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     m_failure.reset();
     m_responseShown = false;
     m_refused = false;
+    m_version = SoapVersion::None;
     m_fields = std::move(fields);
     QByteArray body;
-    if (std::optional<Failure> refused = failureOf([&] { body = requestBody(request); })) {
+    SoapVersion version = SoapVersion::None;
+    if (std::optional<Failure> refused =
+            failureOf([&] { body = requestBody(request, &version); })) {
         // Nothing went out; the result comes from the event loop all the same.
         refused->notSent = true;
         m_failure = std::move(refused);
@@ -86,11 +93,9 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     }
     request.clear(); // only the body is needed from here on
     m_reader = std::make_unique<BackgroundReader>(m_fields);
-    m_exchange.start(ExchangeRequest{
-        "POST",
-        address,
-        {{u"Content-Type"_s, u"text/xml; charset=utf-8"_s}, {u"SOAPAction"_s, action}},
-        std::move(body)});
+    m_version = version;
+    m_exchange.start(
+        ExchangeRequest{"POST", address, soapRequestHeaders(version, action), std::move(body)});
 }
 
 void XMLRequestDevi::cancel()

@@ -3,6 +3,7 @@
 #include "exchange.h"
 #include "failure.h"
 #include "http_bounds.h"
+#include "soap_version.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@
 
 class BackgroundReader;
 
-// One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
+// One SOAP exchange: posts the request, hands the raw response to whoever shows it (the main
 // window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
 // the result comes with finished().
 class XMLRequestDevi : public QObject {
@@ -41,6 +42,9 @@ public:
     // response was shown.
     const std::optional<Failure>& failure() const { return m_failure; }
     bool responseShown() const { return m_responseShown; }
+    // The SOAP version of the envelope the last PostWebservice sent; None when the request was
+    // refused before its headers were chosen.
+    SoapVersion soapVersion() const { return m_version; }
 
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
@@ -56,8 +60,9 @@ public:
     static QStringView documentText(const QString& request);
 
     // The body of the SOAP request: request parsed and serialized again. Throws a Failure when
-    // it cannot be sent (not well-formed, or holding a lone surrogate).
-    static QByteArray requestBody(const QString& request);
+    // it cannot be sent (not well-formed, or holding a lone surrogate). When version is given,
+    // it receives the SOAP version the root element's namespace asks for.
+    static QByteArray requestBody(const QString& request, SoapVersion* version = nullptr);
 
     // The failure of an exchange that ended in an error status with an empty body, which would
     // otherwise look like a good empty answer.
@@ -79,5 +84,6 @@ private:
     std::unique_ptr<BackgroundReader> m_reader;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
+    SoapVersion m_version = SoapVersion::None;
     bool m_refused = false; // refused before the exchange began: finished() is queued
 };

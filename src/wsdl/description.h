@@ -2,6 +2,8 @@
 
 #include "string_pool.h"
 
+#include <soap/soap_version.h>
+
 #include <QList>
 #include <QString>
 
@@ -88,6 +90,7 @@ struct Message {
 struct AbstractOperation {
     int name = 0;
     int inputName = 0;
+    int inputAction = 0; // the input's wsaw:Action or wsam:Action
     QualifiedName input;
     QualifiedName output;
 };
@@ -97,7 +100,50 @@ struct PortType {
     std::vector<AbstractOperation> operations;
 };
 
-enum class SoapVersion : std::uint8_t { None, Soap11, Soap12 };
+// Which WS-Addressing a binding asks for: the 1.0 recommendation's, or the 2004/08
+// submission's.
+enum class Addressing : std::uint8_t { None, W3c, Submission };
+
+// What the policy assertions of a binding or a port ask for, as far as a sample and the
+// window's note need it.
+struct PolicyAsks {
+    Addressing addressing = Addressing::None;
+    bool messageBinding = false;    // a symmetric or asymmetric security binding
+    bool transportBinding = false;  // a transport security binding
+    bool supportingTokens = false;  // tokens beside it, signed or endorsing
+    bool reliableMessaging = false; // a WS-RM assertion
+
+    void add(const PolicyAsks& other)
+    {
+        // The recommendation's addressing wins over the submission's.
+        if (other.addressing == Addressing::W3c || addressing == Addressing::None) {
+            addressing = other.addressing == Addressing::None ? addressing : other.addressing;
+        }
+        messageBinding = messageBinding || other.messageBinding;
+        transportBinding = transportBinding || other.transportBinding;
+        supportingTokens = supportingTokens || other.supportingTokens;
+        reliableMessaging = reliableMessaging || other.reliableMessaging;
+    }
+    // Security in the message itself: a plain request lacks it.
+    bool messageSecurity() const
+    {
+        return messageBinding || (transportBinding && supportingTokens);
+    }
+};
+
+// A wsp:Policy: its id (wsu:Id, for a reference "#id"; 0 for an inline one) and what it asks.
+struct Policy {
+    int id = 0;
+    PolicyAsks asks;
+};
+
+// Where a binding or a port takes its policies from: assertions written in it, inline
+// policies (indices into Description::policies) and references (policy ids).
+struct PolicyUse {
+    PolicyAsks own;
+    std::vector<int> inlinePolicies;
+    std::vector<int> references;
+};
 
 struct HeaderPart {
     QualifiedName message;
@@ -129,6 +175,7 @@ struct Binding {
     SoapVersion version = SoapVersion::None;
     int style = 0;
     std::vector<BindingOperation> operations;
+    PolicyUse policies;
 };
 
 struct Port {
@@ -137,6 +184,7 @@ struct Port {
     SoapVersion addressVersion = SoapVersion::None;
     int location = 0;
     int document = 0; // the document naming the port, for a relative location
+    PolicyUse policies;
 };
 
 struct Service {
@@ -144,11 +192,16 @@ struct Service {
     std::vector<Port> ports;
 };
 
-// One operation as the window lists it.
+// One operation as the window lists it: each of the SOAP 1.1 bindings, and each of the
+// SOAP 1.2 ones that no SOAP 1.1 binding of the same port type offers.
 struct ListedOperation {
-    QString text;       // name, and " (port)" when there are several SOAP 1.1 ports
+    // name, " (port)" when several ports list operations, and " (SOAP 1.2)" over SOAP 1.2
+    QString text;
     QString address;    // the port's location, resolved against its document's URL
     QString soapAction; // in double quotes, as the header carries it
+    SoapVersion version = SoapVersion::Soap11;
+    PolicyAsks asks;   // of its binding and its port
+    QString wsaAction; // the wsa:Action its request carries, when it asks for addressing
     int binding = 0;
     int operation = 0; // index into the binding's operations
     int portType = -1;
@@ -166,12 +219,13 @@ struct Description {
     std::vector<PortType> portTypes;
     std::vector<Binding> bindings;
     std::vector<Service> services;
+    std::vector<Policy> policies;
     // The first prefix the documents bind to each namespace.
     std::unordered_map<int, int> prefixes;
     QList<QString> documentUrls;
 
     QList<ListedOperation> operations;
-    int soap11Ports = 0;
+    int listedPorts = 0; // the ports whose operations are listed
 
     int lookup(Symbol symbol, QualifiedName name) const
     {

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <set>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,7 +61,7 @@ DescriptionLoader::DescriptionLoader(const QUrl& root)
     for (const char* name :
          {"item", "encodingStyle", "http://schemas.xmlsoap.org/soap/envelope/",
           "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/2001/XMLSchema",
-          "http://schemas.xmlsoap.org/soap/encoding/"}) {
+          "http://schemas.xmlsoap.org/soap/encoding/", "http://www.w3.org/2003/05/soap-envelope"}) {
         m_description->strings.id(name);
     }
     m_pending.push_back({m_root});
@@ -138,6 +141,45 @@ std::unique_ptr<Description> DescriptionLoader::finish()
     return std::move(m_description);
 }
 
+namespace {
+
+// What a binding's or a port's policies ask for, its references looked up by id.
+PolicyAsks asksOf(const Description& d, const PolicyUse& use)
+{
+    PolicyAsks asks = use.own;
+    for (const int index : use.inlinePolicies) {
+        asks.add(d.policies[std::size_t(index)].asks);
+    }
+    for (const int id : use.references) {
+        for (const Policy& policy : d.policies) {
+            if (policy.id == id && id != 0) {
+                asks.add(policy.asks);
+            }
+        }
+    }
+    return asks;
+}
+
+// The action of an input without wsaw:Action, by WS-Addressing's metadata rules: the target
+// namespace, the port type's name and the input's name (the operation's, with "Request" when
+// it has an output), joined by "/", or by ":" for a URN.
+QString defaultAction(const Description& d, const PortType& portType,
+                      const AbstractOperation& operation)
+{
+    QString ns = d.strings.text(portType.name.ns);
+    const QChar delimiter = ns.startsWith(u"urn:"_s, Qt::CaseInsensitive) ? u':' : u'/';
+    if (!ns.endsWith(delimiter)) {
+        ns += delimiter;
+    }
+    const QString input = operation.inputName != 0
+                              ? d.strings.text(operation.inputName)
+                              : d.strings.text(operation.name) +
+                                    (operation.output.isNull() ? QString() : u"Request"_s);
+    return ns + d.strings.text(portType.name.local) + delimiter + input;
+}
+
+} // namespace
+
 void DescriptionLoader::listOperations()
 {
     Description& d = *m_description;
@@ -146,7 +188,6 @@ void DescriptionLoader::listOperations()
         int binding;
     };
     std::vector<PortBinding> ports;
-    bool soap12 = false;
     for (const Service& service : d.services) {
         for (const Port& port : service.ports) {
             const int binding = d.lookup(Symbol::Binding, port.binding);
@@ -155,54 +196,97 @@ void DescriptionLoader::listOperations()
                               u"The binding %1 of the port %2 is not defined"_s.arg(
                                   d.nameText(port.binding), d.strings.text(port.name))};
             }
-            const SoapVersion version = d.bindings[std::size_t(binding)].version;
-            soap12 = soap12 || version == SoapVersion::Soap12;
-            if (version == SoapVersion::Soap11) {
+            if (d.bindings[std::size_t(binding)].version != SoapVersion::None) {
                 ports.push_back({&port, binding});
             }
         }
     }
-    for (const Binding& binding : d.bindings) {
-        soap12 = soap12 || binding.version == SoapVersion::Soap12;
-    }
     if (ports.empty()) {
-        throw Failure{WsdlError::NoSoap11Binding,
-                      soap12 ? u"The description has only SOAP 1.2 bindings"_s
-                             : u"The description has no SOAP 1.1 binding with a port"_s};
+        throw Failure{WsdlError::NoSoapBinding,
+                      u"The description has no SOAP 1.1 or SOAP 1.2 binding with a port"_s};
     }
-    d.soap11Ports = int(ports.size());
+    // An operation is known by its port type and its name (and its input's, for an overload):
+    // one that a SOAP 1.1 binding offers is listed over SOAP 1.1 only.
+    const auto key = [](const Binding& binding, const BindingOperation& operation) {
+        return std::tuple(binding.type.ns, binding.type.local, operation.name, operation.inputName);
+    };
+    std::set<std::tuple<int, int, int, int>> overSoap11;
     for (const auto& [port, bindingIndex] : ports) {
+        const Binding& binding = d.bindings[std::size_t(bindingIndex)];
+        if (binding.version == SoapVersion::Soap11) {
+            for (const BindingOperation& operation : binding.operations) {
+                overSoap11.insert(key(binding, operation));
+            }
+        }
+    }
+    struct Listed {
+        ListedOperation operation;
+        int port;
+    };
+    std::vector<Listed> listed;
+    for (std::size_t p = 0; p < ports.size(); ++p) {
+        const auto& [port, bindingIndex] = ports[p];
         const Binding& binding = d.bindings[std::size_t(bindingIndex)];
         const QUrl documentUrl(d.documentUrls.value(port->document));
         const QString location = d.strings.text(port->location);
         const QString address =
             location.isEmpty() ? QString() : documentUrl.resolved(QUrl(location)).toString();
         const int portType = d.lookup(Symbol::PortType, binding.type);
+        PolicyAsks asks = asksOf(d, binding.policies);
+        asks.add(asksOf(d, port->policies));
+        // A SOAP 1.2 port whose operations are all listed over SOAP 1.1 is not counted.
+        bool counted = binding.version == SoapVersion::Soap11;
         for (std::size_t i = 0; i < binding.operations.size(); ++i) {
             const BindingOperation& operation = binding.operations[i];
-            ListedOperation listed;
-            listed.text = d.strings.text(operation.name);
-            if (ports.size() > 1) {
-                listed.text += u" ("_s + d.strings.text(port->name) + u')';
+            if (binding.version == SoapVersion::Soap12 &&
+                overSoap11.contains(key(binding, operation))) {
+                continue;
             }
-            listed.address = address;
-            listed.soapAction = quoted(d.strings.text(operation.soapAction));
-            listed.binding = bindingIndex;
-            listed.operation = int(i);
-            listed.portType = portType;
+            ListedOperation one;
+            one.text = d.strings.text(operation.name);
+            one.address = address;
+            one.soapAction = quoted(d.strings.text(operation.soapAction));
+            one.version = binding.version;
+            one.asks = asks;
+            one.binding = bindingIndex;
+            one.operation = int(i);
+            one.portType = portType;
             if (portType >= 0) {
                 const auto& abstract = d.portTypes[std::size_t(portType)].operations;
                 for (std::size_t k = 0; k < abstract.size(); ++k) {
                     if (abstract[k].name == operation.name &&
                         (operation.inputName == 0 || abstract[k].inputName == 0 ||
                          abstract[k].inputName == operation.inputName)) {
-                        listed.abstractOperation = int(k);
+                        one.abstractOperation = int(k);
                         break;
                     }
                 }
             }
-            d.operations.append(listed);
+            if (asks.addressing != Addressing::None && one.abstractOperation >= 0) {
+                const PortType& type = d.portTypes[std::size_t(portType)];
+                const AbstractOperation& abstract =
+                    type.operations[std::size_t(one.abstractOperation)];
+                one.wsaAction = abstract.inputAction != 0 ? d.strings.text(abstract.inputAction)
+                                                          : defaultAction(d, type, abstract);
+                // The HTTP action and wsa:Action agree.
+                if (d.strings.text(operation.soapAction).isEmpty()) {
+                    one.soapAction = quoted(one.wsaAction);
+                }
+            }
+            listed.push_back({std::move(one), int(p)});
+            counted = true;
         }
+        d.listedPorts += counted ? 1 : 0;
+    }
+    for (Listed& one : listed) {
+        if (d.listedPorts > 1) {
+            one.operation.text +=
+                u" ("_s + d.strings.text(ports[std::size_t(one.port)].port->name) + u')';
+        }
+        if (one.operation.version == SoapVersion::Soap12) {
+            one.operation.text += u" (SOAP 1.2)"_s;
+        }
+        d.operations.append(std::move(one.operation));
     }
 }
 

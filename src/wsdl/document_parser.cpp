@@ -38,6 +38,7 @@ enum class Context : std::uint8_t {
     BindingOutput,
     Service,
     Port,
+    Policy, // a wsp:Policy and all below it
 };
 
 struct Frame {
@@ -74,6 +75,9 @@ private:
     void start(std::string_view ns, std::string_view local);
     void stop(Failure failure);
     std::optional<std::string_view> attribute(std::string_view local) const;
+    std::optional<std::string_view> attributeIn(std::string_view ns, std::string_view local) const;
+    void policyChild(std::string_view ns, std::string_view local, PolicyUse& use);
+    void assertion(std::string_view ns, std::string_view local, PolicyAsks& asks) const;
     int text(std::string_view local) { return m_d.strings.id(attribute(local).value_or("")); }
     QualifiedName qualified(std::string_view local);
     QualifiedName resolve(std::string_view value);
@@ -223,6 +227,62 @@ std::optional<std::string_view> Parser::attribute(std::string_view local) const
     return std::nullopt;
 }
 
+std::optional<std::string_view> Parser::attributeIn(std::string_view ns,
+                                                    std::string_view local) const
+{
+    for (const Attribute& a : m_attributes) {
+        if (a.local == local && a.ns == ns) {
+            return a.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The assertions that shape a sample or the window's note; any other is passed over.
+void Parser::assertion(std::string_view ns, std::string_view local, PolicyAsks& asks) const
+{
+    if ((ns == Namespaces::addressingWsdl && local == "UsingAddressing") ||
+        (ns == Namespaces::addressingMetadata && local == "Addressing")) {
+        asks.addressing = Addressing::W3c;
+    } else if ((ns == Namespaces::addressingSubmissionPolicy ||
+                ns == Namespaces::addressingSubmission) &&
+               local == "UsingAddressing") {
+        if (asks.addressing == Addressing::None) {
+            asks.addressing = Addressing::Submission;
+        }
+    } else if (ns == Namespaces::securityPolicy11 || ns == Namespaces::securityPolicy12 ||
+               ns == Namespaces::securityPolicy13) {
+        asks.messageBinding =
+            asks.messageBinding || local == "SymmetricBinding" || local == "AsymmetricBinding";
+        asks.transportBinding = asks.transportBinding || local == "TransportBinding";
+        asks.supportingTokens = asks.supportingTokens || local.ends_with("SupportingTokens");
+    } else if ((ns == Namespaces::reliablePolicy10 || ns == Namespaces::reliablePolicy11) &&
+               local == "RMAssertion") {
+        asks.reliableMessaging = true;
+    }
+}
+
+// A child of a binding or a port: a policy, a reference to one, or an assertion written in it.
+void Parser::policyChild(std::string_view ns, std::string_view local, PolicyUse& use)
+{
+    if (Namespaces::isPolicy(ns) && local == "Policy") {
+        m_d.policies.push_back({});
+        const int index = int(m_d.policies.size()) - 1;
+        use.inlinePolicies.push_back(index);
+        m_frames.push_back({Context::Policy, index});
+        return;
+    }
+    if (Namespaces::isPolicy(ns) && local == "PolicyReference") {
+        std::string_view uri = attribute("URI").value_or("");
+        if (uri.starts_with('#')) {
+            uri.remove_prefix(1);
+        }
+        use.references.push_back(m_d.strings.id(uri));
+        return;
+    }
+    assertion(ns, local, use.own);
+}
+
 int Parser::namespaceOf(std::string_view prefix) const
 {
     const int id = m_d.strings.find(prefix);
@@ -338,6 +398,14 @@ void Parser::start(std::string_view ns, std::string_view local)
         if (ns == Namespaces::wsdl && local == "input") {
             operation.input = qualified("message");
             operation.inputName = text("name");
+            for (const std::string_view actionNs :
+                 {Namespaces::addressingWsdl, Namespaces::addressingMetadata,
+                  Namespaces::addressingSubmission}) {
+                if (const auto action = attributeIn(actionNs, "Action")) {
+                    operation.inputAction = m_d.strings.id(*action);
+                    break;
+                }
+            }
         } else if (ns == Namespaces::wsdl && local == "output") {
             operation.output = qualified("message");
         }
@@ -353,6 +421,8 @@ void Parser::start(std::string_view ns, std::string_view local)
             operation.name = text("name");
             binding.operations.push_back(std::move(operation));
             m_frames.push_back({Context::BindingOperation, parent.index});
+        } else {
+            policyChild(ns, local, binding.policies);
         }
         return;
     }
@@ -379,10 +449,14 @@ void Parser::start(std::string_view ns, std::string_view local)
                    parent.context == Context::BindingInput ? bindingOperation().input
                                                            : bindingOperation().output);
         return;
+    case Context::Policy:
+        assertion(ns, local, m_d.policies[std::size_t(parent.index)].asks);
+        m_frames.push_back({Context::Policy, parent.index});
+        return;
     case Context::Service:
         if (ns == Namespaces::wsdl && local == "port") {
             m_d.services[std::size_t(parent.index)].ports.push_back(
-                {text("name"), qualified("binding"), SoapVersion::None, 0, m_document});
+                {text("name"), qualified("binding"), SoapVersion::None, 0, m_document, {}});
             m_frames.push_back({Context::Port, parent.index});
         }
         return;
@@ -392,6 +466,8 @@ void Parser::start(std::string_view ns, std::string_view local)
             port.addressVersion =
                 ns == Namespaces::soap11 ? SoapVersion::Soap11 : SoapVersion::Soap12;
             port.location = text("location");
+        } else {
+            policyChild(ns, local, m_d.services[std::size_t(parent.index)].ports.back().policies);
         }
         return;
     }
@@ -426,6 +502,12 @@ void Parser::bindingUse(std::string_view ns, std::string_view local, BodyUse& us
 
 void Parser::definitionsChild(std::string_view ns, std::string_view local)
 {
+    if (Namespaces::isPolicy(ns) && local == "Policy") {
+        const auto id = attributeIn(Namespaces::wssUtility, "Id");
+        m_d.policies.push_back({m_d.strings.id(id.value_or(attribute("Id").value_or(""))), {}});
+        m_frames.push_back({Context::Policy, int(m_d.policies.size()) - 1});
+        return;
+    }
     if (ns != Namespaces::wsdl) {
         return;
     }

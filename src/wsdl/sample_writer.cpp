@@ -5,6 +5,7 @@
 #include "wsdl_errors.h"
 
 #include <QStringBuilder>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -15,6 +16,12 @@ namespace {
 // Stands for a parameter until the request is written whole: no name or URI holds it.
 constexpr QChar parameterMark = QChar(0x0001);
 const QString soapEnvelope = u"http://schemas.xmlsoap.org/soap/envelope/"_s;
+const QString soap12Envelope = u"http://www.w3.org/2003/05/soap-envelope"_s;
+
+QString envelopeOf(SoapVersion version)
+{
+    return version == SoapVersion::Soap12 ? soap12Envelope : soapEnvelope;
+}
 
 struct Operation {
     const Binding& binding;
@@ -80,9 +87,10 @@ void addBody(const Description& d, SampleTree& tree, const Operation& operation,
             parent = tree.addElement(nameId, ns, -1);
         }
         if (use.encoded && parent >= 0) {
-            tree.addFixedAttribute(parent, d.strings.find("encodingStyle"),
-                                   d.strings.find(soapEnvelope.toStdString()),
-                                   d.strings.find(Namespaces::soapEncoding));
+            tree.addFixedAttribute(
+                parent, d.strings.find("encodingStyle"),
+                d.strings.find(envelopeOf(operation.binding.version).toStdString()),
+                d.strings.find(Namespaces::soapEncoding));
         }
     }
     if (message == nullptr) {
@@ -125,12 +133,12 @@ QString escaped(const QString& text)
 // take a prefix.
 class Writer {
 public:
-    Writer(const Description& d, const SampleTree& tree)
+    Writer(const Description& d, const SampleTree& tree, const QString& envelope)
         : m_d(d),
           m_tree(tree), m_scope{
                             {u"xsi"_s, d.strings.find("http://www.w3.org/2001/XMLSchema-instance")},
                             {u"xsd"_s, d.strings.find(Namespaces::schema)},
-                            {u"soap"_s, d.strings.find(soapEnvelope.toStdString())}}
+                            {u"soap"_s, d.strings.find(envelope.toStdString())}}
     {
     }
 
@@ -264,6 +272,28 @@ QString fieldsOf(const Description& d, const SampleTree& tree)
     return fields.join(u',');
 }
 
+// The WS-Addressing headers of WCF's own client, each line indented four blanks.
+QString addressingHeaders(const ListedOperation& listed)
+{
+    const bool submission = listed.asks.addressing == Addressing::Submission;
+    const QString anonymous =
+        submission ? u"http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"_s
+                   : u"http://www.w3.org/2005/08/addressing/anonymous"_s;
+    const QString messageId = u"urn:uuid:"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return u"    <wsa:Action soap:mustUnderstand=\"1\">"_s % escaped(listed.wsaAction) %
+           u"</wsa:Action>\r\n"
+           "    <wsa:MessageID>"_s %
+           messageId %
+           u"</wsa:MessageID>\r\n"
+           "    <wsa:ReplyTo>\r\n"
+           "      <wsa:Address>"_s %
+           anonymous %
+           u"</wsa:Address>\r\n"
+           "    </wsa:ReplyTo>\r\n"
+           "    <wsa:To soap:mustUnderstand=\"1\">"_s %
+           escaped(listed.address) % u"</wsa:To>\r\n"_s;
+}
+
 } // namespace
 
 OperationSample writeSample(const Description& d, int listedOperation)
@@ -280,16 +310,26 @@ OperationSample writeSample(const Description& d, int listedOperation)
     SampleTree response(d);
     addBody(d, response, operation, operation.bound.output, output, true);
 
-    Writer writer(d, body);
+    const QString envelope = envelopeOf(operation.binding.version);
+    const bool addressing = listed.asks.addressing != Addressing::None;
+    Writer writer(d, body, envelope);
     QString& out = writer.out;
     out = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
           "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"_s;
-    if (!headers.tops().empty()) {
-        Writer headerWriter(d, headers);
+          "xmlns:soap=\""_s %
+          envelope % u'"';
+    if (addressing) {
+        out += listed.asks.addressing == Addressing::Submission
+                   ? u" xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""_s
+                   : u" xmlns:wsa=\"http://www.w3.org/2005/08/addressing\""_s;
+    }
+    out += u">\r\n"_s;
+    if (addressing || !headers.tops().empty()) {
+        Writer headerWriter(d, headers, envelope);
         headerWriter.elements(headers.tops(), 4);
-        out += u"  <soap:Header>\r\n"_s + headerWriter.out + u"  </soap:Header>\r\n"_s;
+        out += u"  <soap:Header>\r\n"_s + (addressing ? addressingHeaders(listed) : QString()) +
+               headerWriter.out + u"  </soap:Header>\r\n"_s;
     }
     out += u"  <soap:Body>\r\n"_s;
     writer.elements(body.tops(), 4);
@@ -316,5 +356,11 @@ OperationSample writeSample(const Description& d, int listedOperation)
     sample.request = request;
     sample.fields = fieldsOf(d, response);
     sample.cut = headers.cut() || body.cut() || response.cut();
+    if (listed.asks.messageSecurity()) {
+        sample.alsoAsksFor.append(u"message security"_s);
+    }
+    if (listed.asks.reliableMessaging) {
+        sample.alsoAsksFor.append(u"reliable messaging"_s);
+    }
     return sample;
 }

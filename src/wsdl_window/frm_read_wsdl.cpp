@@ -95,8 +95,8 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
     m_description = std::move(description);
     const qsizetype count = m_description->operations.size();
     m_listedStatus = u"%1 operations"_s.arg(count);
-    if (m_description->soap11Ports > 1) {
-        m_listedStatus += u" in %1 ports"_s.arg(m_description->soap11Ports);
+    if (m_description->listedPorts > 1) {
+        m_listedStatus += u" in %1 ports"_s.arg(m_description->listedPorts);
     }
     setStatus(m_listedStatus);
     QStringList texts;
@@ -124,7 +124,11 @@ void frmReadWsdl::selectionChanged()
         setStatus(errorText(failure));
         return;
     }
-    setStatus(m_listedStatus);
+    // Why the service may refuse a plain request, though the sample is right.
+    setStatus(m_selected->alsoAsksFor.isEmpty()
+                  ? m_listedStatus
+                  : m_listedStatus + u" · this operation also asks for: "_s +
+                        m_selected->alsoAsksFor.join(u", "_s));
     m_sample->setPlainText(m_selected->request);
     m_use->setEnabled(true);
 }

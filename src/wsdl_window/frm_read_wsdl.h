@@ -18,7 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class WsdlReader;
 
-// The window "Read WSDL": reads a service's description, lists its SOAP 1.1 operations and
+// The window "Read WSDL": reads a service's description, lists its SOAP operations and
 // shows the sample request of the one selected; "Use" hands the sample to the main window.
 class frmReadWsdl : public QWidget {
     Q_OBJECT

@@ -20,6 +20,12 @@ PressOutcome answered(int status, const char* line, qint64 bytes, bool shown = t
     return outcome;
 }
 
+PressOutcome pressed(SoapVersion version, PressOutcome outcome)
+{
+    outcome.soapVersion = version;
+    return outcome;
+}
+
 PressOutcome failed(Failure failure, int status = 0)
 {
     PressOutcome outcome =
@@ -83,6 +89,24 @@ void ExchangeStatusTest::outcomeText_data()
         << 35 << QString()
         << u"500 Internal Server Error · 0 B · 35 ms · The response is larger than 256 MiB"_s +
                earlier;
+    const char* unsupported = "HTTP/1.1 415 Unsupported Media Type";
+    QTest::newRow("415 after a SOAP 1.1 press")
+        << pressed(SoapVersion::Soap11, answered(415, unsupported, 120)) << 5 << QString()
+        << u"415 Unsupported Media Type · 120 B · 5 ms · the service may want SOAP 1.2"_s;
+    QTest::newRow("415 after a SOAP 1.2 press")
+        << pressed(SoapVersion::Soap12, answered(415, unsupported, 120)) << 5 << QString()
+        << u"415 Unsupported Media Type · 120 B · 5 ms · the service may want SOAP 1.1"_s;
+    {
+        PressOutcome empty = pressed(SoapVersion::Soap11, answered(415, unsupported, 0, false));
+        empty.failure = Failure{415, u"Unsupported Media Type (the response was empty)"_s};
+        QTest::newRow("415 with an empty body")
+            << empty << 5 << QString()
+            << u"415 Unsupported Media Type · 0 B · 5 ms · the service may want SOAP 1.2"_s +
+                   earlier;
+    }
+    QTest::newRow("another error status after a SOAP 1.2 press: no hint")
+        << pressed(SoapVersion::Soap12, answered(400, "HTTP/1.1 400 Bad Request", 12)) << 5
+        << QString() << u"400 Bad Request · 12 B · 5 ms"_s;
 }
 
 void ExchangeStatusTest::outcomeText()
@@ -117,6 +141,23 @@ void ExchangeStatusTest::soapFault_data()
         << u"<!DOCTYPE e [<!ENTITY f \"<Fault><faultcode>c</faultcode>"
            "<faultstring>s</faultstring></Fault>\">]><e>&f;</e>"_s
         << true << u"c"_s << u"s"_s;
+    const QString envelope12 =
+        u"<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><env:Body><env:Fault>%1</env:Fault>"
+        "</env:Body></env:Envelope>"_s;
+    QTest::newRow("SOAP 1.2: code, subcode and the first reason")
+        << envelope12.arg(
+               u"<env:Code><env:Value>env:Sender</env:Value><env:Subcode>"
+               "<env:Value>a:ActionNotSupported</env:Value><env:Subcode><env:Value>x:Deeper"
+               "</env:Value></env:Subcode></env:Subcode></env:Code><env:Reason>"
+               "<env:Text xml:lang=\"en\">No such action &amp; more</env:Text>"
+               "<env:Text xml:lang=\"de\">Keine</env:Text></env:Reason>"
+               "<env:Detail><env:Value>not this</env:Value></env:Detail>"_s)
+        << true << u"env:Sender/a:ActionNotSupported"_s << u"No such action & more"_s;
+    QTest::newRow("SOAP 1.2: no subcode, the prefix as written")
+        << envelope12.arg(u"<env:Code><env:Value>env:Receiver</env:Value></env:Code>"
+                          "<env:Reason><env:Text>Division by zero</env:Text></env:Reason>"_s)
+        << true << u"env:Receiver"_s << u"Division by zero"_s;
 }
 
 void ExchangeStatusTest::soapFault()

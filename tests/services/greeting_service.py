@@ -1,4 +1,5 @@
-"""A SOAP 1.1 service for the tests, served on 127.0.0.1.
+"""A SOAP 1.1 service for the tests, served on 127.0.0.1; with the argument "soap12", the same
+service over SOAP 1.2 only (its WSDL has a SOAP 1.2 binding alone).
 
 Prints the port it listens on as its first line, then serves until it is killed or its
 standard input closes.
@@ -9,7 +10,7 @@ import threading
 from wsgiref.simple_server import WSGIRequestHandler, make_server
 
 from spyne import Application, Integer, ServiceBase, Unicode, rpc
-from spyne.protocol.soap import Soap11
+from spyne.protocol.soap import Soap11, Soap12
 from spyne.server.wsgi import WsgiApplication
 
 NAMESPACE = "urn:wscliente.test"
@@ -36,8 +37,9 @@ class QuietHandler(WSGIRequestHandler):
 
 
 def main():
+    protocol = Soap12 if sys.argv[1:] == ["soap12"] else Soap11
     application = Application([GreetingService], tns=NAMESPACE,
-                              in_protocol=Soap11(validator="lxml"), out_protocol=Soap11())
+                              in_protocol=protocol(validator="lxml"), out_protocol=protocol())
     server = make_server("127.0.0.1", 0, WsgiApplication(application), handler_class=QuietHandler)
     print(server.server_port, flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()

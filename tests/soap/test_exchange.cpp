@@ -3,7 +3,9 @@
 #include "support/plain_fields.h"
 #include "support/press.h"
 #include "support/soap_fixtures.h"
+#include "support/strict_soap12.h"
 
+#include <main_window/request/exchange_status.h>
 #include <main_window/request/request_path.h>
 #include <soap/exchange.h>
 #include <soap/failure.h>
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void init();
     void press_sendsOneSoapRequest_data();
     void press_sendsOneSoapRequest();
+    void press_soap12_sendsItsContentType_data();
+    void press_soap12_sendsItsContentType();
+    void press_strictSoap12Service_data();
+    void press_strictSoap12Service();
     void press_writesResponseThenResult();
     void press_twice_sendsTheFilledRequestAgain();
     void post_requestWithLeadingLineBreak_isSent();
@@ -122,6 +128,105 @@ void ExchangeTest::press_sendsOneSoapRequest()
     QCOMPARE(sent.headerCount("User-Agent"), 0);
     QVERIFY(fields.messages.isEmpty());
     QCOMPARE(fields.result, u"7,N/A"_s);
+}
+
+void ExchangeTest::press_soap12_sendsItsContentType_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("contentType");
+    const QByteArray soap12 = "application/soap+xml; charset=utf-8";
+    QTest::newRow("quoted action")
+        << u"\"urn:test/GetValue\""_s << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("unquoted action")
+        << u"urn:test/GetValue"_s << soap12 + "; action=\"urn:test/GetValue\"";
+    QTest::newRow("empty quotes: no action parameter") << u"\"\""_s << soap12;
+    QTest::newRow("one pair of quotes taken off, the rest escaped")
+        << u"\"\"urn:a\\b\"\""_s << soap12 + "; action=\"\\\"urn:a\\\\b\\\"\"";
+    QTest::newRow("a lone quote is escaped") << u"\"urn:x"_s << soap12 + "; action=\"\\\"urn:x\"";
+    QTest::newRow("non-ASCII action") << u"\"urn:prüfung\""_s
+                                      << soap12 + "; action=\"urn:pr\xc3\xbc"
+                                                  "fung\"";
+}
+
+void ExchangeTest::press_soap12_sendsItsContentType()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, contentType);
+    m_server->handle("/svc", StrictSoap12::handler(SoapFixtures::answer12));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc"_s);
+    fields.soapAction = action;
+    fields.xmlSoap = SoapFixtures::request12;
+    fields.criterios = u"42,Zoë"_s;
+    fields.campos = u"GetValueResult,missing"_s;
+
+    pressAndWait(fields);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const LoopbackServer::Request sent = m_server->requests().first();
+    QCOMPARE(sent.method, "POST");
+    QCOMPARE(sent.headerCount("Content-Type"), 1);
+    QCOMPARE(sent.header("Content-Type"), contentType);
+    QCOMPARE(sent.headerCount("SOAPAction"), 0);
+    QVERIFY(sent.body.contains(
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"));
+    QVERIFY(sent.body.contains("<id>42</id><name>Zoë</name>"));
+    QCOMPARE(fields.result, u"7,N/A"_s);
+}
+
+void ExchangeTest::press_strictSoap12Service_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("a SOAP 1.1 envelope is refused, and the status says why")
+        << request << u"\"urn:test/GetValue\""_s << QString()
+        << u"415 * · the service may want SOAP 1.2"_s;
+    QString addressed = SoapFixtures::request12;
+    addressed.replace(
+        u"<soap:Body>"_s,
+        u"<soap:Header><wsa:Action xmlns:wsa=\"http://www.w3.org/2005/08/addressing\" "
+        "soap:mustUnderstand=\"1\">urn:test/GetValue</wsa:Action></soap:Header>"
+        "<soap:Body>"_s);
+    QTest::newRow("a SOAP 1.2 envelope whose wsa:Action is the action")
+        << addressed << u"\"urn:test/GetValue\""_s << u"7"_s << u"200 *"_s;
+    QTest::newRow("a SOAP 1.2 envelope whose wsa:Action is another: the fault in the status")
+        << addressed << u"\"urn:test/Other\""_s << QString()
+        << u"500 * · s:Sender/a:ActionMismatch: The SOAP action "
+           "specified on the message, 'urn:test/GetValue', does not match the HTTP SOAP Action, "
+           "'urn:test/Other'."_s;
+}
+
+void ExchangeTest::press_strictSoap12Service()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, action);
+    QFETCH(QString, result);
+    QFETCH(QString, status);
+    m_server->handle("/svc", StrictSoap12::handler(SoapFixtures::answer12));
+    PlainFields fields;
+    fields.url = m_server->url(u"/svc"_s);
+    fields.soapAction = action;
+    fields.xmlSoap = xml;
+    fields.criterios = u"42,Zoë"_s;
+    fields.campos = u"GetValueResult"_s;
+
+    RequestPath::Press press(fields, fields.messageBox());
+    QSignalSpy ended(&press, &RequestPath::Press::finished);
+    QVERIFY(press.start());
+    QVERIFY(ended.wait(pressWaitMs));
+    const auto outcome = ended.first().first().value<RequestPath::PressOutcome>();
+    if (!result.isEmpty()) {
+        QCOMPARE(fields.result, result);
+    }
+    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed,
+                                                     ExchangeStatus::soapFault(fields.wsResponse));
+    // The reason phrase, the size and the time vary: "*" stands for them.
+    QString pattern = QRegularExpression::escape(status);
+    pattern.replace(u"\\*"_s, u".*"_s);
+    QVERIFY2(QRegularExpression(u"^"_s + pattern + u"$"_s).match(text).hasMatch(),
+             qPrintable(text));
 }
 
 void ExchangeTest::press_writesResponseThenResult()

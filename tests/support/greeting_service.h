@@ -2,11 +2,12 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // The suite's spyne service (tests/services/greeting_service.py) on a free port of 127.0.0.1,
 // for the test cases of one suite; stopped when the suite ends. The including target defines
-// WS_TEST_SERVICES_DIR.
+// WS_TEST_SERVICES_DIR. With arguments {"soap12"} it speaks SOAP 1.2 only.
 class GreetingService {
 public:
     GreetingService() = default;
@@ -15,12 +16,13 @@ public:
     ~GreetingService() { stop(); }
 
     // Starts the service and waits for it to tell its port; a failure fails the calling test.
-    void start()
+    void start(const QStringList& arguments = {})
     {
         using namespace Qt::StringLiterals;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(u"/usr/bin/python3"_s,
-                        {QString::fromUtf8(WS_TEST_SERVICES_DIR) + u"/greeting_service.py"_s});
+        m_process.start(u"/usr/bin/python3"_s, QStringList{QString::fromUtf8(WS_TEST_SERVICES_DIR) +
+                                                           u"/greeting_service.py"_s} +
+                                                   arguments);
         QVERIFY2(m_process.waitForStarted(10000), "python3 does not start");
         QVERIFY2(m_process.waitForReadyRead(20000), "the service does not tell its port");
         const int port = m_process.readLine().trimmed().toInt();

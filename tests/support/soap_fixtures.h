@@ -29,4 +29,19 @@ inline const QByteArray answer =
     "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></soap:Body>"
     "</soap:Envelope>";
 
+// The template and the answer of a SOAP 1.2 service, under the prefix the structure check wants.
+inline const QString request12 =
+    u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
+    "  <soap:Body>\r\n"
+    "    <GetValue xmlns=\"urn:test\"><id>string</id><name>string</name></GetValue>\r\n"
+    "  </soap:Body>\r\n"
+    "</soap:Envelope>"_s;
+
+inline const QByteArray answer12 =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+    "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><GetValueResponse "
+    "xmlns=\"urn:test\"><GetValueResult>7</GetValueResult></GetValueResponse></s:Body>"
+    "</s:Envelope>";
+
 } // namespace SoapFixtures

@@ -65,7 +65,7 @@ void HostileDescriptionsTest::refused_data()
     QTest::newRow("an XInclude is not followed")
         << definitions(u"<types><xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" "
                        "href=\"file:///etc/passwd\"/></types>"_s)
-        << u"Error: 1105 - The description has no SOAP 1.1 binding with a port"_s;
+        << u"Error: 1105 - The description has no SOAP 1.1 or SOAP 1.2 binding with a port"_s;
 }
 
 void HostileDescriptionsTest::refused()

@@ -2,6 +2,7 @@
 
 #include <main_window/request/request_path.h>
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <wsdl/sample_writer.h>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void sample();
     void listing_data();
     void listing();
+    void soap12AndAddressing_data();
+    void soap12AndAddressing();
     void failure_data();
     void failure();
 };
@@ -312,6 +315,26 @@ void SampleWriterTest::listing_data()
     QTest::newRow("no soapAction, a relative address")
         << one(definitions(schema(wrappedTypes) + service(op, u"../svc.asmx"_s)))
         << QStringList{u"Op"_s} << u"http://h/svc.asmx"_s << u"\"\""_s;
+
+    QString only12 = plain;
+    only12.replace(u"soap:"_s, u"soap12:"_s);
+    QTest::newRow("only SOAP 1.2: marked, after the name")
+        << one(definitions(schema(wrappedTypes) + only12)) << QStringList{u"Op (SOAP 1.2)"_s}
+        << u"http://h/svc"_s << u"\"urn:t/Op\""_s;
+
+    // A second operation, offered over SOAP 1.2 only: its port is counted, and shown.
+    QString more = sideBySide;
+    more.replace(u"</operation></portType>"_s,
+                 u"</operation><operation name=\"More\"><input message=\"tns:OpRequest\"/>"
+                 "<output message=\"tns:OpResponse\"/></operation></portType>"_s);
+    more.replace(u"</operation></binding><service"_s,
+                 u"</operation><operation name=\"More\"><soap12:operation soapAction=\"\"/>"
+                 "<input><soap12:body use=\"literal\"/></input><output><soap12:body "
+                 "use=\"literal\"/></output></operation></binding><service"_s);
+    QTest::newRow("one operation over both, one over SOAP 1.2 only: the mark after the port")
+        << one(definitions(schema(wrappedTypes) + more))
+        << QStringList{u"Op (P)"_s, u"More (P12) (SOAP 1.2)"_s} << u"http://h/svc"_s
+        << u"\"urn:t/Op\""_s;
 }
 
 void SampleWriterTest::listing()
@@ -336,6 +359,126 @@ void SampleWriterTest::listing()
     }
 }
 
+void SampleWriterTest::soap12AndAddressing_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("soapAction");
+    QTest::addColumn<QStringList>("alsoAsksFor");
+
+    const QString soap12 = u"http://www.w3.org/2003/05/soap-envelope"_s;
+    const QString wsa10 = u"http://www.w3.org/2005/08/addressing"_s;
+    const QString address = u"http://h/Service.svc"_s;
+    // The addressing headers' outline; the message id stands as urn:uuid:*.
+    const auto headers = [](const QString& wsa, const QString& envelope, const QString& action,
+                            const QString& anonymous, const QString& to) {
+        const QString must = u" @{"_s + envelope + u"}mustUnderstand=1"_s;
+        const QString n = u'{' + wsa + u'}';
+        return u"Header:\n"_s + n + u"Action"_s + must + u'=' + action + u'\n' + n +
+               u"MessageID=urn:uuid:*\n"_s + n + u"ReplyTo\n  "_s + n + u"Address="_s + anonymous +
+               u'\n' + n + u"To"_s + must + u'=' + to + u'\n';
+    };
+    const QString echo = u"{http://tempuri.org/}Echo\n  {http://tempuri.org/}text=string\n"_s;
+    const QString echoAction = u"http://tempuri.org/IService/Echo"_s;
+    const QString anonymous = wsa10 + u"/anonymous"_s;
+    const QString wcfHeaders = headers(wsa10, soap12, echoAction, anonymous, address);
+
+    Operation op;
+    op.inputParts = wrappedIn;
+    op.outputParts = wrappedOut;
+    QString only12 = service(op);
+    only12.replace(u"soap:"_s, u"soap12:"_s);
+    QTest::newRow("SOAP 1.2 without addressing: no header")
+        << one(definitions(schema(wrappedTypes) + only12)) << soap12
+        << u"{urn:t}Op\n  {urn:t}a=string\n  {urn:t}b=string\n"_s << u"\"urn:t/Op\""_s
+        << QStringList{};
+    QTest::newRow("WCF, no security: optional wsam:Addressing, the input's wsaw:Action")
+        << one(wcfWsHttp(WcfPolicy::optionalAddressing, address)) << soap12 << wcfHeaders + echo
+        << u"\"http://tempuri.org/IService/Echo\""_s << QStringList{};
+    QTest::newRow("WCF, message security and a reliable session")
+        << one(wcfWsHttp(WcfPolicy::symmetricBinding + WcfPolicy::usingAddressing +
+                             WcfPolicy::reliableSession,
+                         address))
+        << soap12 << wcfHeaders + echo << u"\"http://tempuri.org/IService/Echo\""_s
+        << QStringList{u"message security"_s, u"reliable messaging"_s};
+    QTest::newRow("WCF, transport security alone asks for nothing more")
+        << one(wcfWsHttp(WcfPolicy::transportBinding + WcfPolicy::usingAddressing, address))
+        << soap12 << wcfHeaders + echo << u"\"http://tempuri.org/IService/Echo\""_s
+        << QStringList{};
+    QTest::newRow("WCF, transport with a signed supporting token")
+        << one(wcfWsHttp(WcfPolicy::transportBinding + WcfPolicy::signedSupportingTokens +
+                             WcfPolicy::usingAddressing,
+                         address))
+        << soap12 << wcfHeaders + echo << u"\"http://tempuri.org/IService/Echo\""_s
+        << QStringList{u"message security"_s};
+    QTest::newRow("no wsaw:Action, no soapAction: the default action in both")
+        << one(wcfWsHttp(WcfPolicy::usingAddressing, address, {}, {})) << soap12
+        << headers(wsa10, soap12, u"http://tempuri.org/IService/EchoRequest"_s, anonymous,
+                   address) +
+               echo
+        << u"\"http://tempuri.org/IService/EchoRequest\""_s << QStringList{};
+    const QString submission = u"http://schemas.xmlsoap.org/ws/2004/08/addressing"_s;
+    QTest::newRow("the 2004/08 submission's namespace when the policy asks for it")
+        << one(wcfWsHttp(WcfPolicy::submissionAddressing, address)) << soap12
+        << headers(submission, soap12, echoAction, submission + u"/role/anonymous"_s, address) +
+               echo
+        << u"\"http://tempuri.org/IService/Echo\""_s << QStringList{};
+    Operation unnamed = op;
+    unnamed.action.clear();
+    QString addressedPort = service(unnamed);
+    addressedPort.replace(u"</port>"_s, u"<wsaw:UsingAddressing/></port>"_s);
+    const QString soap11 = u"http://schemas.xmlsoap.org/soap/envelope/"_s;
+    QTest::newRow("SOAP 1.1, addressing asked by the port; a URN's default action")
+        << one(definitions(schema(wrappedTypes) + addressedPort,
+                           u" xmlns:wsaw=\"http://www.w3.org/2006/05/addressing/wsdl\""_s))
+        << soap11
+        << headers(wsa10, soap11, u"urn:t:PT:OpRequest"_s, anonymous, u"http://h/svc"_s) +
+               u"{urn:t}Op\n  {urn:t}a=string\n  {urn:t}b=string\n"_s
+        << u"\"urn:t:PT:OpRequest\""_s << QStringList{};
+}
+
+void SampleWriterTest::soap12AndAddressing()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QString, envelope);
+    QFETCH(QString, expected);
+    QFETCH(QString, soapAction);
+    QFETCH(QStringList, alsoAsksFor);
+
+    std::unique_ptr<Description> description;
+    OperationSample written;
+    OperationSample again;
+    try {
+        description = read(documents, root);
+        QCOMPARE(description->operations.size(), 1);
+        written = writeSample(*description, 0);
+        again = writeSample(*description, 0);
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(errorText(failure)));
+    }
+    QVERIFY2(written.request.startsWith(
+                 u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap:Envelope "
+                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\""_s +
+                 envelope + u'"'),
+             qPrintable(written.request));
+    QVERIFY(RequestPath::structureIsCorrect(written.request));
+    static const QRegularExpression uuid(
+        u"urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"_s);
+    QString outlined = outline(written.request);
+    outlined.replace(uuid, u"urn:uuid:*"_s);
+    QCOMPARE(outlined, expected);
+    QCOMPARE(written.soapAction, soapAction);
+    QCOMPARE(written.alsoAsksFor, alsoAsksFor);
+    // Each sample written has a message id of its own.
+    const QRegularExpressionMatch first = uuid.match(written.request);
+    QCOMPARE(first.hasMatch(), expected.contains(u"MessageID"_s));
+    if (first.hasMatch()) {
+        QVERIFY(first.captured() != uuid.match(again.request).captured());
+    }
+}
+
 void SampleWriterTest::failure_data()
 {
     QTest::addColumn<Documents>("documents");
@@ -344,14 +487,21 @@ void SampleWriterTest::failure_data()
     Operation op;
     op.inputParts = wrappedIn;
     op.outputParts = wrappedOut;
-    QString only12 = service(op);
-    only12.replace(u"soap:"_s, u"soap12:"_s);
-    QTest::newRow("only SOAP 1.2 bindings")
-        << one(definitions(schema(wrappedTypes) + only12))
-        << u"Error: 1105 - The description has only SOAP 1.2 bindings"_s;
     QTest::newRow("no binding at all")
         << one(definitions(schema(wrappedTypes)))
-        << u"Error: 1105 - The description has no SOAP 1.1 binding with a port"_s;
+        << u"Error: 1105 - The description has no SOAP 1.1 or SOAP 1.2 binding with a port"_s;
+    QString withoutPort = service(op);
+    withoutPort.replace(u"soap:"_s, u"soap12:"_s);
+    withoutPort.truncate(withoutPort.indexOf(u"<service"_s));
+    QTest::newRow("a SOAP 1.2 binding without a port")
+        << one(definitions(schema(wrappedTypes) + withoutPort))
+        << u"Error: 1105 - The description has no SOAP 1.1 or SOAP 1.2 binding with a port"_s;
+    QString http = service(op);
+    http.replace(u"soap:binding"_s, u"http:binding"_s);
+    QTest::newRow("an HTTP binding only")
+        << one(definitions(schema(wrappedTypes) + http,
+                           u" xmlns:http=\"http://schemas.xmlsoap.org/wsdl/http/\""_s))
+        << u"Error: 1105 - The description has no SOAP 1.1 or SOAP 1.2 binding with a port"_s;
     QTest::newRow("an undefined element, named")
         << documentLiteral({}, wrappedIn, wrappedOut)
         << u"Error: 1109 - The element {urn:t}Op is not defined"_s;

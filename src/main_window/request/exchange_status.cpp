@@ -48,31 +48,61 @@ std::optional<SoapFault> soapFault(QStringView response)
     int depth = 0;
     SoapFault fault;
     bool found = false;
+    // SOAP 1.2's Code/Value, Code/Subcode/Value and Reason/Text, as they are met.
+    QString value;
+    QString subcode;
+    bool inCode = false;
+    bool inSubcode = false;
+    bool inReason = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (faultDepth < 0 && reader.name() == u"Fault") {
+            const QStringView name = reader.name();
+            if (faultDepth < 0 && name == u"Fault") {
                 faultDepth = depth;
                 found = true;
             } else if (faultDepth > 0 && depth == faultDepth + 1) {
-                // faultcode and faultstring are unqualified children of the Fault.
-                const QString name = reader.name().toString();
-                if (name == u"faultcode"_s || name == u"faultstring"_s) {
-                    QString& into = name == u"faultcode"_s ? fault.code : fault.string;
+                // SOAP 1.1's faultcode and faultstring are unqualified children of the Fault.
+                if (name == u"faultcode" || name == u"faultstring") {
+                    QString& into = name == u"faultcode" ? fault.code : fault.string;
                     into = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                     --depth;
                 }
+                inCode = name == u"Code";
+                inReason = name == u"Reason";
+            } else if (inCode && depth == faultDepth + 2) {
+                inSubcode = name == u"Subcode";
+                if (name == u"Value") {
+                    value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    --depth;
+                }
+            } else if (inSubcode && depth == faultDepth + 3 && name == u"Value") {
+                subcode = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            } else if (inReason && depth == faultDepth + 2 && name == u"Text" &&
+                       fault.string.isEmpty()) {
+                fault.string = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == faultDepth) {
                 break;
+            }
+            if (depth == faultDepth + 2) {
+                inSubcode = false;
+            } else if (depth == faultDepth + 1) {
+                inCode = false;
+                inReason = false;
             }
             --depth;
         }
     }
     if (!found) {
         return std::nullopt;
+    }
+    if (!value.isEmpty()) {
+        fault.code = subcode.isEmpty() ? value : value + u'/' + subcode;
     }
     return fault;
 }
@@ -114,6 +144,12 @@ QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milli
         if (fault) {
             text += u" · "_s + oneLine(fault->code, faultStringLength) + u": "_s +
                     oneLine(fault->string, faultStringLength);
+        }
+        // 415: the envelope's media type, which the SOAP version decides, was refused.
+        if (outcome.status == 415 && outcome.soapVersion != SoapVersion::None) {
+            text += outcome.soapVersion == SoapVersion::Soap12
+                        ? u" · the service may want SOAP 1.1"_s
+                        : u" · the service may want SOAP 1.2"_s;
         }
     }
     if (!outcome.responseShown) {

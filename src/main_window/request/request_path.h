@@ -4,6 +4,7 @@
 
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
+#include <soap/soap_version.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -60,6 +61,7 @@ struct PressOutcome {
     QByteArray statusLine;                // that head's status line, trimmed
     qint64 bodyBytes = 0;                 // the bytes of that response's body
     std::chrono::milliseconds elapsed{0}; // from the dispatch to the end
+    SoapVersion soapVersion = SoapVersion::None; // of the envelope sent; None: none was
 };
 
 // The whole press: reads and writes the fields, shows input errors through messageBox. No
