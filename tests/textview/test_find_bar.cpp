@@ -77,6 +77,7 @@ private Q_SLOTS:
     void escape_leavesTheMatchSelected_andF3RepeatsTheSearch();
     void bar_isOverTheBoxAndNamedForAssistiveTechnology();
     void count_goesOnInSlices_andAgainAfterAnEdit();
+    void matchOfANeedleThatMatchesInPartEverywhere_isSoughtInSlices();
 };
 
 void FindBarTest::keys_data()
@@ -197,6 +198,25 @@ void FindBarTest::count_goesOnInSlices_andAgainAfterAnEdit()
     // An edit counts again; the caret left the match, so which one it was is not known.
     w.first->replaceRange(0, 0, u"b"_s);
     QTRY_COMPARE(w.count(), u"? of %1"_s.arg((20 << 20) + 1));
+}
+
+void FindBarTest::matchOfANeedleThatMatchesInPartEverywhere_isSoughtInSlices()
+{
+    const qsizetype size = 20 << 20;
+    Window w(QString(size, u'a') + u"ba"_s);
+    QTest::keyClick(w.first, Qt::Key_F, Qt::ControlModifier);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    const QString needle = QString(2000, u'a') + u"ba"_s;
+    w.bar()->findBox()->setText(needle);
+    QVERIFY(!w.first->hasSelection()); // not found within the first slice // not found within the first slice
+    QTRY_COMPARE(w.first->selectedText(), needle);
+    QCOMPARE(std::min(w.first->anchorPosition(), w.first->cursorPosition()), size - 2000);
+    QVERIFY(timerRan); // the event loop went on between slices
+    QTRY_COMPARE(w.count(), u"1 of 1"_s);
+    // A needle longer than the text: no matches, at once.
+    w.bar()->findBox()->setText(QString(size + 3, u'a'));
+    QCOMPARE(w.count(), u"No matches"_s);
 }
 
 QTEST_MAIN(FindBarTest)
