@@ -212,7 +212,8 @@ void registerHostileFind()
          [scaled] { return QString(scaled(4'000'000) + 1, u'x'); }, false},
     };
     for (const HostileFind& row : rows) {
-        const std::string figure = "find, hostile: " + row.name + ", case ignored (baseline: "
+        const std::string figure = "find, hostile: " + row.name +
+                                   ", case ignored (baseline: "
                                    "the text scanned for a unit it does not hold)";
         const std::string slice = "find, hostile: the count's longest slice, " + row.name +
                                   " (baseline: the find bar's 4 ms)";

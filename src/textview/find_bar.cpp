@@ -189,8 +189,8 @@ void FindBar::findSome()
     const QString& text = m_view->text();
     do {
         qsizetype work = qsizetype(1) << 20;
-        const qsizetype at = m_search.indexIn(
-            text, m_finding.progress, m_finding.round ? m_finding.from : text.size(), work);
+        const qsizetype at = m_search.indexIn(text, m_finding.progress,
+                                              m_finding.round ? m_finding.from : text.size(), work);
         if (at == -2) {
             continue;
         }

@@ -31,18 +31,18 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
     bounds.maxBodyBytes = std::min(bounds.maxBodyBytes, maxBytes);
     m_exchange = std::make_unique<Exchange>(bounds);
     const QString address = url.toString();
-    QObject::connect(m_exchange.get(), &Exchange::finished, m_exchange.get(),
-                     [this, address, done](const ExchangeResponse& response) {
-                         end();
-                         if (response.status < 200 || response.status > 299) {
-                             done(Failure{WsdlError::HttpError,
-                                          u"%1 answered %2"_s.arg(
-                                              address, shownText(response.statusLine))},
-                                  {});
-                             return;
-                         }
-                         done(std::nullopt, response.body);
-                     });
+    QObject::connect(
+        m_exchange.get(), &Exchange::finished, m_exchange.get(),
+        [this, address, done](const ExchangeResponse& response) {
+            end();
+            if (response.status < 200 || response.status > 299) {
+                done(Failure{WsdlError::HttpError,
+                             u"%1 answered %2"_s.arg(address, shownText(response.statusLine))},
+                     {});
+                return;
+            }
+            done(std::nullopt, response.body);
+        });
     QObject::connect(
         m_exchange.get(), &Exchange::failed, m_exchange.get(),
         [this, address, done](const Failure& failure) {

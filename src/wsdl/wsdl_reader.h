@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <chrono>
-
 #include <memory>
 
 class DescriptionLoader;

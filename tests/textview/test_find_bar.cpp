@@ -209,7 +209,7 @@ void FindBarTest::matchOfANeedleThatMatchesInPartEverywhere_isSoughtInSlices()
     QTimer::singleShot(0, [&timerRan] { timerRan = true; });
     const QString needle = QString(2000, u'a') + u"ba"_s;
     w.bar()->findBox()->setText(needle);
-    QVERIFY(!w.first->hasSelection()); // not found within the first slice // not found within the first slice
+    QVERIFY(!w.first->hasSelection()); // not found within the first slice
     QTRY_COMPARE(w.first->selectedText(), needle);
     QCOMPARE(std::min(w.first->anchorPosition(), w.first->cursorPosition()), size - 2000);
     QVERIFY(timerRan); // the event loop went on between slices

@@ -62,11 +62,9 @@ void TextSearchTest::matches_data()
     QTest::newRow("long run then a mismatch, no match")
         << QString(3000, u'a') << QString(200, u'a') + u"ba"_s << false << Positions{};
     QTest::newRow("long run then a mismatch, matched at the end")
-        << QString(3000, u'a') + u"ba"_s << QString(200, u'a') + u"ba"_s << true
-        << Positions{2800};
+        << QString(3000, u'a') + u"ba"_s << QString(200, u'a') + u"ba"_s << true << Positions{2800};
     QTest::newRow("periodic needle over its period")
-        << u"ab"_s.repeated(1000) << u"ab"_s.repeated(100) + u"a"_s << false
-        << every(0, 1798, 2);
+        << u"ab"_s.repeated(1000) << u"ab"_s.repeated(100) + u"a"_s << false << every(0, 1798, 2);
     QTest::newRow("needle one longer than the text")
         << QString(1000, u'x') << QString(1001, u'x') << false << Positions{};
     QTest::newRow("partial matches that overlap, case ignored")

@@ -18,10 +18,11 @@ namespace {
 #if defined(WS_SEARCH_AVX2)
 // The first place in [i, limit) where the first and last units fit, sixteen at a time; where it
 // got to (fewer than sixteen places before limit) when there is none.
-__attribute__((target("avx2"))) qsizetype
-firstCandidateAvx2(const char16_t* base, qsizetype i, qsizetype limit, qsizetype lastOffset,
-                   const std::array<char16_t, 4>& first, const std::array<char16_t, 4>& last,
-                   bool& found)
+__attribute__((target("avx2"))) qsizetype firstCandidateAvx2(const char16_t* base, qsizetype i,
+                                                             qsizetype limit, qsizetype lastOffset,
+                                                             const std::array<char16_t, 4>& first,
+                                                             const std::array<char16_t, 4>& last,
+                                                             bool& found)
 {
     const __m256i f0 = _mm256_set1_epi16(short(first[0]));
     const __m256i f1 = _mm256_set1_epi16(short(first[1]));
@@ -212,8 +213,7 @@ TextSearch::Outcome TextSearch::run(QStringView text, Progress& progress, qsizet
     }
     const char16_t* base = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* needle = reinterpret_cast<const char16_t*>(m_needle.constData());
-    const char16_t* folds =
-        m_sensitivity == Qt::CaseInsensitive ? foldTable().data() : nullptr;
+    const char16_t* folds = m_sensitivity == Qt::CaseInsensitive ? foldTable().data() : nullptr;
     const std::uint32_t* borders = m_borders->data();
     qsizetype i = std::max<qsizetype>(progress.position, 0);
     qsizetype j = progress.matched;
