@@ -159,6 +159,99 @@ void registerFind()
     })->Iterations(1);
 }
 
+// Needles that compare much of themselves at many places, over texts made of their units: each
+// beside a plain scan of the same text (a search for a unit it does not hold), with the longest
+// slice of the count beside the few milliseconds the find bar gives one.
+struct HostileFind {
+    std::string name;
+    std::function<QString()> text;
+    std::function<QString()> needle;
+    bool count; // the count in slices, else the first match
+};
+
+void registerHostileFind()
+{
+    const auto scaled = [](qsizetype units) { return units / (smoke() ? 100 : 1); };
+    const std::vector<HostileFind> rows{
+        {"10 K \"x\" over 10 M \"x\", the first match",
+         [scaled] { return QString(scaled(10'000'000), u'x'); },
+         [scaled] { return QString(scaled(10'000), u'x'); }, false},
+        {"10 K \"x\" over 10 M \"x\", the count",
+         [scaled] { return QString(scaled(10'000'000), u'x'); },
+         [scaled] { return QString(scaled(10'000), u'x'); }, true},
+        {"2000 \"a\" and \"ba\" over 20 M \"a\", the first match (none)",
+         [scaled] { return QString(scaled(20'000'000), u'a'); },
+         [scaled] { return QString(scaled(2000), u'a') + u"ba"_s; }, false},
+        {"2000 \"a\" and \"ba\" over 20 M \"a\", the count",
+         [scaled] { return QString(scaled(20'000'000), u'a'); },
+         [scaled] { return QString(scaled(2000), u'a') + u"ba"_s; }, true},
+        {"1 M \"x\" over 4 M \"x\", the count",
+         [scaled] { return QString(scaled(4'000'000), u'x'); },
+         [scaled] { return QString(scaled(1'000'000), u'x'); }, true},
+        {"a needle 1 longer than the text, 4 M \"x\", the first match",
+         [scaled] { return QString(scaled(4'000'000), u'x'); },
+         [scaled] { return QString(scaled(4'000'000) + 1, u'x'); }, false},
+    };
+    for (const HostileFind& row : rows) {
+        const std::string figure = "find, hostile: " + row.name +
+                                   ", case ignored (baseline: "
+                                   "the text scanned for a unit it does not hold)";
+        const std::string slice = "find, hostile: the count's longest slice, " + row.name +
+                                  " (baseline: the find bar's 4 ms)";
+        TableReporter::describe(figure, "linear: <= 50 x baseline (ratio >= 0.02)");
+        if (row.count) {
+            TableReporter::describe(slice, "<= baseline (ratio >= 1)");
+            TableReporter::setValue(slice, "baseline", 4, "ms", figure);
+        }
+        const std::string name = row.name;
+        const auto makeText = row.text;
+        const auto makeNeedle = row.needle;
+        const bool count = row.count;
+        benchmark::RegisterBenchmark(
+            (figure + "/ours").c_str(),
+            [name, makeText, makeNeedle, count, slice](benchmark::State& state) {
+                const QString& text = sample(name, makeText);
+                const TextSearch search(makeNeedle(), Qt::CaseInsensitive);
+                double longest = 0;
+                for (auto _ : state) {
+                    if (!count) {
+                        benchmark::DoNotOptimize(search.indexIn(text));
+                        continue;
+                    }
+                    MatchCount matches;
+                    matches.restart(text.size());
+                    bool complete = false;
+                    while (!complete) {
+                        QElapsedTimer clock;
+                        clock.start();
+                        complete = matches.advance(text, search, qsizetype(1) << 20);
+                        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+                    }
+                    benchmark::DoNotOptimize(matches.count());
+                }
+                if (count) {
+                    state.counters[slice + "|ours|ms"] = longest;
+                }
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((figure + "/baseline").c_str(),
+                                     [name, makeText](benchmark::State& state) {
+                                         const QString& text = sample(name, makeText);
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(
+                                                 QStringView(text).indexOf(u'\u0001'));
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(smoke() ? 0.01 : 0.5)
+            ->Repetitions(smoke() ? 1 : 3)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
 struct ScanText {
     std::string name;
     std::function<QString()> make;
@@ -230,5 +323,6 @@ void registerColouringScan()
 void registerScanBenchmarks()
 {
     registerFind();
+    registerHostileFind();
     registerColouringScan();
 }

@@ -71,6 +71,10 @@ seeds = {
         last('HTTP/1.1 302 Found\r\nLocation: /svc\r\nContent-Length: 0\r\n\r\n') + b'\x00\x00\x00',
         last('') + b'\x2c\x01\x03',
         last('<v>1</v>') + b'\x00\x00\x00',
+        last('HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n<v>1</v>')
+        + b'\x00\x00\x00',
+        last('HTTP/1.1 200 \u202eKO rorrE\x07\x1b\r\nContent-Length: 8\r\n\r\n<v>1</v>')
+        + b'\x00\x00\x00',
     ],
     'fuzz_xml_document': [
         last(request),

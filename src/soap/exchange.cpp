@@ -204,6 +204,12 @@ void Exchange::finish(int curlResult)
         return;
     }
     const QString detail = QString::fromUtf8(running.errorBuffer).trimmed();
+    // libcurl refuses some lengths (a negative one) before the head reaches us.
+    if (running.contentLengthUnreadable ||
+        (result == CURLE_WEIRD_SERVER_REPLY && detail.startsWith(u"Invalid Content-Length"))) {
+        fail(ownFailure(FailureText::ContentLengthUnreadable));
+        return;
+    }
     // libcurl keeps a line of the head in a buffer of CURL_MAX_HTTP_HEADER bytes, and a trailer
     // line in one of its own, and tells of a longer line as if memory had run out.
     if (result == CURLE_OUT_OF_MEMORY && detail.isEmpty() && !running.headDone) {

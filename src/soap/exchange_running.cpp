@@ -2,6 +2,7 @@
 
 #include "exchange_checks.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -70,7 +71,17 @@ void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
                        .compare(contentLengthField, Qt::CaseInsensitive) == 0) {
         // One buffer of the announced size, not a doubling series of copies; never more than
         // the bound, whatever a server announces.
-        const qint64 length = line.sliced(contentLengthField.size()).trimmed().toLongLong();
+        const QByteArrayView value = line.sliced(contentLengthField.size()).trimmed();
+        const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        bool fits = false;
+        const qint64 length = digits ? value.toLongLong(&fits) : 0;
+        if (!fits) {
+            // Beyond 64 bits or not a number: the body's end cannot be known.
+            running.contentLengthUnreadable = true;
+            return;
+        }
         if (length > 0 && length <= running.owner.bounds().maxBodyBytes) {
             running.announced = length;
             if (running.owner.keepsBody()) {
@@ -90,6 +101,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         takeHeaderLine(*running, QByteArrayView(data, qsizetype(bytes)));
     } catch (const std::bad_alloc&) {
         running->outOfMemory = true;
+        return 0;
+    }
+    if (running->contentLengthUnreadable) {
         return 0;
     }
     if (running->trailerBytes > maxResponseHeadBytes) {

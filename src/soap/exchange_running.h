@@ -83,6 +83,7 @@ struct Exchange::Running {
     ExchangeInternals::Clock::time_point lastActivity;
     bool tooLarge = false;
     bool trailersTooLarge = false;
+    bool contentLengthUnreadable = false;
     bool outOfMemory = false;
 
     // What has been signalled.

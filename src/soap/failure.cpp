@@ -67,6 +67,8 @@ constexpr OwnText ownTexts[] = {
      u"The address begins with a blank"},
     {FailureText::AddressEndsWithBlank, FailureCode::BlankAroundAddress,
      u"The address ends with a blank"},
+    {FailureText::ContentLengthUnreadable, FailureCode::ContentLengthUnreadable,
+     u"The Content-Length of the response cannot be read"},
 };
 // clang-format on
 
@@ -77,7 +79,7 @@ constexpr bool inOrder()
             return false;
         }
     }
-    return std::size(ownTexts) == size_t(FailureText::AddressEndsWithBlank) + 1;
+    return std::size(ownTexts) == size_t(FailureText::ContentLengthUnreadable) + 1;
 }
 static_assert(inOrder(), "one row per FailureText, in its order");
 

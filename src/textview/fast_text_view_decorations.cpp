@@ -152,9 +152,12 @@ bool FastTextView::drawDecorated(QPainter& painter, const QTextLayout& layout, q
     std::vector<std::pair<qsizetype, qsizetype>> matches;
     if (!m_highlighted.isEmpty()) {
         const qsizetype length = m_highlighted.length();
-        for (qsizetype match = m_highlighted.indexIn(
-                 text(), std::max<qsizetype>(0, lineStart - length + 1), drawn);
-             match >= 0; match = m_highlighted.indexIn(text(), match + 1, drawn)) {
+        // One search through the line, so that a long needle is not compared again from its
+        // start after each match.
+        TextSearch::Progress progress{std::max<qsizetype>(0, lineStart - length + 1), 0};
+        qsizetype work = TextSearch::unlimited;
+        for (qsizetype match = m_highlighted.indexIn(text(), progress, drawn, work); match >= 0;
+             match = m_highlighted.indexIn(text(), progress, drawn, work)) {
             const qsizetype start = std::max(match, lineStart);
             const qsizetype end = std::min(match + length, drawn);
             if (!matches.empty() && start <= matches.back().second) {

@@ -169,6 +169,7 @@ void FindBar::close()
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
     m_counting.stop();
+    m_findingTimer.stop();
     m_view->reserveBottom(0);
     m_view->setHighlightedMatches({});
     if (hadFocus) {
@@ -243,18 +244,48 @@ void FindBar::searchAsTyped()
     latest() = {m_box->text(), m_case->isChecked()};
     useSearch(
         TextSearch(m_box->text(), m_case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive));
-    const QString& text = m_view->text();
     // A longer needle may still match where the current match starts.
-    const qsizetype from = m_current >= 0 ? m_current : m_origin;
-    qsizetype at = m_search.indexIn(text, from);
-    if (at < 0) {
-        at = m_search.indexIn(text, 0, from);
+    const qsizetype from = m_findingTimer.isActive() ? m_finding.from
+                           : m_current >= 0          ? m_current
+                                                     : m_origin;
+    m_finding = {from, false, {from, 0}};
+    findSome();
+}
+
+void FindBar::findSome()
+{
+    // As the count does: in slices of bounded work, for a few milliseconds at a time.
+    QElapsedTimer clock;
+    clock.start();
+    const QString& text = m_view->text();
+    do {
+        qsizetype work = qsizetype(1) << 20;
+        const qsizetype at = m_search.indexIn(text, m_finding.progress,
+                                              m_finding.round ? m_finding.from : text.size(), work);
+        if (at == -2) {
+            continue;
+        }
+        if (at < 0 && !m_finding.round) {
+            m_finding.round = true;
+            m_finding.progress = {};
+            continue;
+        }
+        m_findingTimer.stop();
+        select(at);
+        return;
+    } while (clock.nsecsElapsed() < 4'000'000);
+    // No match of this search is selected yet; an earlier search's would mislead.
+    m_current = -1;
+    if (m_view->hasSelection()) {
+        m_view->setSelection(m_finding.from, m_finding.from);
     }
-    select(at);
+    m_findingTimer.start(0, this);
+    showCount();
 }
 
 void FindBar::findNext(bool backwards)
 {
+    m_findingTimer.stop(); // this search's match takes the place of one still sought
     if (!isVisible()) {
         const TextSearch search(latest().needle,
                                 latest().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
@@ -308,12 +339,19 @@ void FindBar::textEdited()
     m_none = false;
     if (!m_search.isEmpty() && isVisible()) {
         restartCount();
+        if (m_findingTimer.isActive()) {
+            m_finding = {m_finding.from, false, {m_finding.from, 0}};
+        }
     }
     showCount();
 }
 
 void FindBar::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_findingTimer.timerId()) {
+        findSome();
+        return;
+    }
     if (event->timerId() != m_counting.timerId()) {
         QFrame::timerEvent(event);
         return;

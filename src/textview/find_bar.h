@@ -21,7 +21,8 @@ class QLabel;
 // the bar is the box's one child in the accessibility tree.
 //
 // The current match is the box's selection; the others that show are highlighted. Matches are
-// counted a few milliseconds at a time after each change ("3 of 120+" until the count is done).
+// counted a few milliseconds at a time after each change ("3 of 120+" until the count is done);
+// the match that typing finds is searched for so too, when it takes longer than that.
 class FindBar : public QFrame {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ private:
     explicit FindBar(FastTextView* view);
 
     void searchAsTyped();
+    void findSome();
     void textEdited();
     void useSearch(const TextSearch& search);
     void restartCount();
@@ -67,6 +69,15 @@ private:
     TextSearch m_search;
     MatchCount m_counter;
     QBasicTimer m_counting;
+    // The match that typing searches for, a few milliseconds at a time: from `from` to the end,
+    // then round from the start.
+    struct Finding {
+        qsizetype from = 0;
+        bool round = false;
+        TextSearch::Progress progress;
+    };
+    Finding m_finding;
+    QBasicTimer m_findingTimer;
     qsizetype m_current = -1; // where the selected match starts
     qsizetype m_origin = 0;   // where typing searches from when there is no current match
     bool m_none = false;      // the latest search of the whole text found nothing

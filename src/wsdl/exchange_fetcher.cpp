@@ -3,6 +3,7 @@
 #include "wsdl_errors.h"
 
 #include <soap/exchange.h>
+#include <soap/shown_text.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,18 +31,18 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
     bounds.maxBodyBytes = std::min(bounds.maxBodyBytes, maxBytes);
     m_exchange = std::make_unique<Exchange>(bounds);
     const QString address = url.toString();
-    QObject::connect(m_exchange.get(), &Exchange::finished, m_exchange.get(),
-                     [this, address, done](const ExchangeResponse& response) {
-                         end();
-                         if (response.status < 200 || response.status > 299) {
-                             done(Failure{WsdlError::HttpError,
-                                          u"%1 answered %2"_s.arg(
-                                              address, QString::fromLatin1(response.statusLine))},
-                                  {});
-                             return;
-                         }
-                         done(std::nullopt, response.body);
-                     });
+    QObject::connect(
+        m_exchange.get(), &Exchange::finished, m_exchange.get(),
+        [this, address, done](const ExchangeResponse& response) {
+            end();
+            if (response.status < 200 || response.status > 299) {
+                done(Failure{WsdlError::HttpError,
+                             u"%1 answered %2"_s.arg(address, shownText(response.statusLine))},
+                     {});
+                return;
+            }
+            done(std::nullopt, response.body);
+        });
     QObject::connect(
         m_exchange.get(), &Exchange::failed, m_exchange.get(),
         [this, address, done](const Failure& failure) {
@@ -50,6 +51,11 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
                 done(Failure{WsdlError::Cancelled, u"The reading was cancelled"_s}, {});
             } else if (failure.code == FailureCode::ResponseTooLarge) {
                 done(Failure{WsdlError::TooLarge, u"The description's documents pass 256 MiB"_s},
+                     {});
+            } else if (failure.code == FailureCode::SchemeNotAllowed && !failure.notSent) {
+                done(Failure{WsdlError::CannotRead,
+                             u"%1 was redirected to an address that is not http or https"_s.arg(
+                                 address)},
                      {});
             } else if (failure.notSent) {
                 done(Failure{WsdlError::CannotRead,

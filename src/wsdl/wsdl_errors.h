@@ -18,6 +18,7 @@ inline constexpr int TooLarge = 1108;
 inline constexpr int Undefined = 1109;
 inline constexpr int Cancelled = 1110;
 inline constexpr int InvalidName = 1111;
+inline constexpr int TotalBoundReached = 1112;
 
 // The most documents and bytes one reading takes.
 inline constexpr int maxDocuments = 100;

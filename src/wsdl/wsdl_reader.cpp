@@ -3,6 +3,8 @@
 #include "description_loader.h"
 #include "wsdl_errors.h"
 
+#include <soap/exchange_checks.h>
+
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -10,6 +12,14 @@ using namespace Qt::StringLiterals;
 WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
+    m_bound.setSingleShot(true);
+    connect(&m_bound, &QTimer::timeout, this, [this] {
+        const qint64 ms = m_totalBound.count();
+        const QString within = ms % 60000 == 0 ? u"%1 minutes"_s.arg(ms / 60000)
+                                               : u"%1 seconds"_s.arg(double(ms) / 1000.0);
+        fail(Failure{WsdlError::TotalBoundReached,
+                     u"The reading did not end within %1"_s.arg(within)});
+    });
 }
 
 WsdlReader::~WsdlReader()
@@ -24,6 +34,7 @@ void WsdlReader::start(const QString& address)
     if (isRunning()) {
         cancel();
     }
+    m_bound.start(m_totalBound);
     try {
         m_loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
     } catch (const Failure& failure) {
@@ -56,7 +67,9 @@ void WsdlReader::fail(const Failure& failure)
     }
     m_loader.reset();
     m_running = false;
-    Q_EMIT failed(failure);
+    m_bound.stop();
+    // Addresses in the texts keep their user names, not their passwords.
+    Q_EMIT failed(Failure{failure.code, withoutPasswords(failure.description), failure.notSent});
 }
 
 void WsdlReader::fetchNext()
@@ -67,6 +80,7 @@ void WsdlReader::fetchNext()
             std::shared_ptr<const Description> description = m_loader->finish();
             m_loader.reset();
             m_running = false;
+            m_bound.stop();
             Q_EMIT finished(std::move(description));
         } catch (const Failure& failure) {
             fail(failure);

@@ -7,7 +7,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class DescriptionLoader;
@@ -21,6 +23,11 @@ public:
     // http stands for the fetcher of http and https documents; none: they cannot be read.
     explicit WsdlReader(std::unique_ptr<DocumentFetcher> http = {}, QObject* parent = nullptr);
     ~WsdlReader() override;
+
+    // A reading ends with failed() once it has run this long, however its documents arrive
+    // (a server that drips one byte a second stays within every bound of an exchange).
+    static constexpr std::chrono::milliseconds defaultTotalBound = std::chrono::minutes(5);
+    void setTotalBound(std::chrono::milliseconds bound) { m_totalBound = bound; }
 
     void start(const QString& address);
     // Ends a running reading with failed(Cancelled).
@@ -40,4 +47,6 @@ private:
     std::unique_ptr<DescriptionLoader> m_loader;
     DocumentFetcher* m_fetching = nullptr;
     bool m_running = false;
+    std::chrono::milliseconds m_totalBound = defaultTotalBound;
+    QTimer m_bound;
 };

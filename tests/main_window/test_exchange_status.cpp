@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(PressOutcome)
 
 namespace {
 
-PressOutcome answered(int status, const char* line, qint64 bytes, bool shown = true)
+PressOutcome answered(int status, const QByteArray& line, qint64 bytes, bool shown = true)
 {
     PressOutcome outcome;
     outcome.exchanged = true;
@@ -107,6 +107,25 @@ void ExchangeStatusTest::outcomeText_data()
     QTest::newRow("another error status after a SOAP 1.2 press: no hint")
         << pressed(SoapVersion::Soap12, answered(400, "HTTP/1.1 400 Bad Request", 12)) << 5
         << QString() << u"400 Bad Request · 12 B · 5 ms"_s;
+    // Reason phrases as a hostile server sends them.
+    QTest::newRow("a reason phrase of 100 KB, cut at 200")
+        << answered(200, "HTTP/1.1 200 " + QByteArray(100000, 'x'), 5) << 5 << QString()
+        << u"200 "_s + QString(196, u'x') + u"… · 5 B · 5 ms"_s;
+    QTest::newRow("control characters in the reason phrase")
+        << answered(200, "HTTP/1.1 200 O\x01K\x07\x08\x1b\x7f", 5) << 5 << QString()
+        << u"200 O\uFFFDK\uFFFD\uFFFD\uFFFD\uFFFD · 5 B · 5 ms"_s;
+    QTest::newRow("a right-to-left override cannot reorder the phrase")
+        << answered(200, "HTTP/1.1 200 \xE2\x80\xAEKO rorrE\xE2\x81\xA6x", 5) << 5 << QString()
+        << u"200 KO rorrEx · 5 B · 5 ms"_s;
+    QTest::newRow("a UTF-8 reason phrase")
+        << answered(200, "HTTP/1.1 200 Gr\xC3\xBC\xC3\x9F dich", 5) << 5 << QString()
+        << u"200 Grüß dich · 5 B · 5 ms"_s;
+    QTest::newRow("a Latin-1 reason phrase, not UTF-8")
+        << answered(200, "HTTP/1.1 200 Gr\xFC\xDF dich", 5) << 5 << QString()
+        << u"200 Grüß dich · 5 B · 5 ms"_s;
+    QTest::newRow("a pair of surrogates counts as one character")
+        << answered(200, "HTTP/1.1 200 " + QByteArray(195, 'x') + "\xF0\x9F\x98\x80yz", 5) << 5
+        << QString() << u"200 "_s + QString(195, u'x') + u"\U0001F600… · 5 B · 5 ms"_s;
 }
 
 void ExchangeStatusTest::outcomeText()

@@ -334,6 +334,36 @@ QList<HostileCase> hostileCases()
                      answer);
          },
          u"GetValueResult"_s, bounds, u"Error: 18 - "_s, true, u"bytes remaining"_s, unchanged, 1},
+        {"Content-Length beyond 64 bits with a short body",
+         replyWith(httpHead("200 OK", "Content-Type: text/xml\r\n"
+                                      "Content-Length: 99999999999999999999999\r\n") +
+                   answer.first(100)),
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1018 - The Content-Length of the response cannot be read"_s,
+         false,
+         {},
+         unchanged,
+         1},
+        {"Content-Length that is not a number",
+         replyWith(httpHead("200 OK", "Content-Type: text/xml\r\nContent-Length: 12abc\r\n") +
+                   answer),
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1018 - The Content-Length of the response cannot be read"_s,
+         false,
+         {},
+         unchanged,
+         1},
+        {"negative Content-Length",
+         replyWith(httpHead("200 OK", "Content-Type: text/xml\r\nContent-Length: -1\r\n") + answer),
+         u"GetValueResult"_s,
+         bounds,
+         u"Error: 1018 - The Content-Length of the response cannot be read"_s,
+         false,
+         {},
+         unchanged,
+         1},
         {"broken chunked encoding",
          [](RawConnection& c) {
              c.write(

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void buttons_doWhatTheirKeysDo_data();
     void buttons_doWhatTheirKeysDo();
     void placeholder_showsInTheEmptyBoxOnly();
+    void matchOfANeedleThatMatchesInPartEverywhere_isSoughtInSlices();
 };
 
 void FindBarTest::keys_data()
@@ -291,6 +292,25 @@ void FindBarTest::placeholder_showsInTheEmptyBoxOnly()
     QVERIFY(shownIn().isEmpty());
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(shownIn().size(), 1);
+}
+
+void FindBarTest::matchOfANeedleThatMatchesInPartEverywhere_isSoughtInSlices()
+{
+    const qsizetype size = 20 << 20;
+    Window w(QString(size, u'a') + u"ba"_s);
+    QTest::keyClick(w.first, Qt::Key_F, Qt::ControlModifier);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    const QString needle = QString(2000, u'a') + u"ba"_s;
+    w.bar()->findBox()->setText(needle);
+    QVERIFY(!w.first->hasSelection()); // not found within the first slice
+    QTRY_COMPARE(w.first->selectedText(), needle);
+    QCOMPARE(std::min(w.first->anchorPosition(), w.first->cursorPosition()), size - 2000);
+    QVERIFY(timerRan); // the event loop went on between slices
+    QTRY_COMPARE(w.count(), u"1 of 1"_s);
+    // A needle longer than the text: no matches, at once.
+    w.bar()->findBox()->setText(QString(size + 3, u'a'));
+    QCOMPARE(w.count(), u"No matches"_s);
 }
 
 QTEST_MAIN(FindBarTest)

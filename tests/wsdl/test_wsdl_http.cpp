@@ -28,6 +28,8 @@ class WsdlHttpTest : public QObject {
 private Q_SLOTS:
     void read_data();
     void read();
+    void readFromHostileServer_data();
+    void readFromHostileServer();
     void oneConnectionAtATime_nothingStaysOpen();
     void drippingServer_escapeCancels();
     void ctrlO_duringAPress_doesNothing();
@@ -76,9 +78,11 @@ struct Outcome {
     QString error;
 };
 
-Outcome readFrom(const QString& address)
+Outcome readFrom(const QString& address,
+                 std::chrono::milliseconds totalBound = WsdlReader::defaultTotalBound)
 {
     WsdlReader reader(std::make_unique<ExchangeFetcher>());
+    reader.setTotalBound(totalBound);
     Outcome outcome;
     bool ended = false;
     QObject::connect(&reader, &WsdlReader::finished, [&](std::shared_ptr<const Description> d) {
@@ -140,6 +144,74 @@ void WsdlHttpTest::read()
         QVERIFY2(outcome.error.startsWith(error), qPrintable(outcome.error));
         QVERIFY(!outcome.description);
     }
+}
+
+Q_DECLARE_METATYPE(RawServer::Script)
+
+void WsdlHttpTest::readFromHostileServer_data()
+{
+    QTest::addColumn<RawServer::Script>("script"); // none: nothing listens on the port
+    QTest::addColumn<bool>("password");            // the address holds alice's password
+    QTest::addColumn<int>("boundMs");              // the reading's total bound
+    QTest::addColumn<QString>("error"); // its start; {root} stands for the server's address
+
+    const auto replying = [](QByteArray bytes) {
+        return RawServer::Script([bytes](RawConnection& c) { c.write(bytes); });
+    };
+    const int fiveMinutes = 300000;
+    QTest::newRow("a password in an address that answers with an error")
+        << replying(httpResponse(500, "gone")) << true << fiveMinutes
+        << u"Error: 1102 - {root}/svc?wsdl answered HTTP/1.1 500"_s;
+    QTest::newRow("a password in the address of a missing import")
+        << serving(importingWsdl(u"types/missing.xsd"_s).toUtf8()) << true << fiveMinutes
+        << u"Error: 1102 - {root}/types/missing.xsd answered HTTP/1.1 404"_s;
+    QTest::newRow("a password in an address that answers no XML")
+        << replying(httpResponse(200, "<<<")) << true << fiveMinutes
+        << u"Error: 1103 - {root}/svc?wsdl is not XML"_s;
+    QTest::newRow("a password in an address that cannot be reached")
+        << RawServer::Script() << true << fiveMinutes
+        << u"Error: 1101 - {root}/svc?wsdl cannot be reached: "_s;
+    QTest::newRow("a reason phrase with a right-to-left override and a control character")
+        << replying(httpHead("404 \xE2\x80\xAEKO rorrE\x07", "Content-Length: 0\r\n")) << false
+        << fiveMinutes << u"Error: 1102 - {root}/svc?wsdl answered HTTP/1.1 404 KO rorrE\uFFFD"_s;
+    QTest::newRow("a UTF-8 reason phrase")
+        << replying(httpHead("404 Gr\xC3\xBC\xC3\x9F", "Content-Length: 0\r\n")) << false
+        << fiveMinutes << u"Error: 1102 - {root}/svc?wsdl answered HTTP/1.1 404 Grüß"_s;
+    QTest::newRow("a redirect to a file: address")
+        << replying(httpHead("302 Found", "Location: file:///etc/passwd\r\nContent-Length: 0\r\n"))
+        << false << fiveMinutes
+        << u"Error: 1106 - {root}/svc?wsdl was redirected to an address that is not http or "
+           "https"_s;
+    QTest::newRow("a server that drips outlasts the reading's total bound")
+        << RawServer::Script([](RawConnection& c) {
+               c.write(httpHead("200 OK", "Content-Type: text/xml\r\nContent-Length: 100000\r\n") +
+                       "<definitions");
+               while (c.write(" ") && c.pause(std::chrono::milliseconds(50))) {
+               }
+           })
+        << false << 600 << u"Error: 1112 - The reading did not end within 0.6 seconds"_s;
+}
+
+void WsdlHttpTest::readFromHostileServer()
+{
+    QFETCH(RawServer::Script, script);
+    QFETCH(bool, password);
+    QFETCH(int, boundMs);
+    QFETCH(QString, error);
+
+    RawServer server(script ? script : serving({}));
+    const ClosedPort closed;
+    const quint16 port = script ? server.port() : closed.port();
+    const QString host = u"127.0.0.1:%1"_s.arg(port);
+    const QString address =
+        (password ? u"http://alice:secret@"_s : u"http://"_s) + host + u"/svc?wsdl"_s;
+    const Outcome outcome = readFrom(address, std::chrono::milliseconds(boundMs));
+    QVERIFY(!outcome.description);
+    const QString root = (password ? u"http://alice:***@"_s : u"http://"_s) + host;
+    const QString expected = QString(error).replace(u"{root}"_s, root);
+    QVERIFY2(outcome.error.startsWith(expected), qPrintable(outcome.error));
+    QVERIFY2(!outcome.error.contains(u"secret"_s), qPrintable(outcome.error));
+    QVERIFY(!outcome.error.contains(u'\u202E'));
 }
 
 void WsdlHttpTest::oneConnectionAtATime_nothingStaysOpen()

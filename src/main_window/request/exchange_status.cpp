@@ -1,5 +1,7 @@
 #include "exchange_status.h"
 
+#include <soap/shown_text.h>
+
 #include <QXmlStreamReader>
 
 namespace ExchangeStatus {
@@ -12,7 +14,8 @@ QString durationText(std::chrono::milliseconds elapsed)
                                   : u"%1 s"_s.arg(double(elapsed.count()) / 1000.0, 0, 'f', 1);
 }
 
-// "HTTP/1.1 200 OK" without its protocol: "200 OK"; the status alone when the line lacks it.
+// "HTTP/1.1 200 OK" without its protocol: "200 OK", the reason phrase made fit to show; the
+// status alone when the line lacks it.
 QString statusText(const RequestPath::PressOutcome& outcome)
 {
     const QByteArray line = outcome.statusLine.trimmed();
@@ -20,7 +23,7 @@ QString statusText(const RequestPath::PressOutcome& outcome)
     if (!line.startsWith("HTTP/") || blank < 0) {
         return QString::number(outcome.status);
     }
-    return QString::fromUtf8(line.sliced(blank + 1).trimmed());
+    return shownText(line.sliced(blank + 1).trimmed());
 }
 
 // One line of at most `length` characters.

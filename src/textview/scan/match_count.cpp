@@ -8,16 +8,19 @@ void MatchCount::restart(qsizetype size)
     m_size = size;
     m_counted = 0;
     m_count = 0;
+    m_progress = {};
 }
 
-bool MatchCount::advance(QStringView text, const TextSearch& search, qsizetype budget)
+bool MatchCount::advance(QStringView text, const TextSearch& search, qsizetype work)
 {
-    const qsizetype end = std::min(m_size, m_counted + budget);
-    while (m_counted < end) {
-        // Slices end at marks, so every mark is where a slice stopped.
+    while (m_counted < m_size && work > 0) {
+        // Marks stand where the count of the matches before them is known.
         const qsizetype nextMark = (m_counted / markSpacing + 1) * markSpacing;
-        const qsizetype to = std::min(end, nextMark);
-        m_count += search.countIn(text, m_counted, to);
+        const qsizetype to = std::min(m_size, nextMark);
+        if (!search.countIn(text, m_progress, to, work, m_count)) {
+            m_counted = std::max(m_counted, m_progress.decided());
+            break;
+        }
         m_counted = to;
         if (to == nextMark) {
             m_marks.push_back({to, m_count});

@@ -14,8 +14,9 @@ public:
 
     // Starts again over a text of `size` units.
     void restart(qsizetype size);
-    // Counts over about `budget` units more; true once the whole text is counted.
-    bool advance(QStringView text, const TextSearch& search, qsizetype budget);
+    // Counts on with about `work` more done (see TextSearch), so that a slice takes about as
+    // long whatever the needle; true once the whole text is counted.
+    bool advance(QStringView text, const TextSearch& search, qsizetype work);
 
     bool isComplete() const { return m_counted >= m_size; }
     qsizetype counted() const { return m_counted; } // matches starting before this are counted
@@ -35,4 +36,5 @@ private:
     qsizetype m_size = 0;
     qsizetype m_counted = 0;
     qsizetype m_count = 0;
+    TextSearch::Progress m_progress;
 };

@@ -16,14 +16,13 @@
 namespace {
 
 #if defined(WS_SEARCH_AVX2)
-// The candidates sixteen at a time: calls candidate(at) for each place in [i, to) where the
-// first and last units fit, while it returns true. Gives where it got to, or the place it stopped
-// at as -2 - place.
-template <typename Candidate>
-__attribute__((target("avx2"))) qsizetype
-filterAvx2(const char16_t* base, qsizetype i, qsizetype to, qsizetype lastOffset,
-           const std::array<char16_t, 4>& first, const std::array<char16_t, 4>& last,
-           Candidate&& candidate)
+// The first place in [i, limit) where the first and last units fit, sixteen at a time; where it
+// got to (fewer than sixteen places before limit) when there is none.
+__attribute__((target("avx2"))) qsizetype firstCandidateAvx2(const char16_t* base, qsizetype i,
+                                                             qsizetype limit, qsizetype lastOffset,
+                                                             const std::array<char16_t, 4>& first,
+                                                             const std::array<char16_t, 4>& last,
+                                                             bool& found)
 {
     const __m256i f0 = _mm256_set1_epi16(short(first[0]));
     const __m256i f1 = _mm256_set1_epi16(short(first[1]));
@@ -33,7 +32,7 @@ filterAvx2(const char16_t* base, qsizetype i, qsizetype to, qsizetype lastOffset
     const __m256i l1 = _mm256_set1_epi16(short(last[1]));
     const __m256i l2 = _mm256_set1_epi16(short(last[2]));
     const __m256i l3 = _mm256_set1_epi16(short(last[3]));
-    for (; to - i >= 16; i += 16) {
+    for (; limit - i >= 16; i += 16) {
         const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
         const __m256i lasts =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + lastOffset));
@@ -43,14 +42,11 @@ filterAvx2(const char16_t* base, qsizetype i, qsizetype to, qsizetype lastOffset
         const __m256i anyLast = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpeq_epi16(lasts, l0), _mm256_cmpeq_epi16(lasts, l1)),
             _mm256_or_si256(_mm256_cmpeq_epi16(lasts, l2), _mm256_cmpeq_epi16(lasts, l3)));
-        const __m256i both = _mm256_and_si256(anyFirst, anyLast);
-        auto mask = unsigned(_mm256_movemask_epi8(both)) & 0x55555555U;
-        while (mask != 0) {
-            const qsizetype at = i + __builtin_ctz(mask) / 2;
-            mask &= mask - 1;
-            if (!candidate(at)) {
-                return -2 - at;
-            }
+        const auto mask =
+            unsigned(_mm256_movemask_epi8(_mm256_and_si256(anyFirst, anyLast))) & 0x55555555U;
+        if (mask != 0) {
+            found = true;
+            return i + __builtin_ctz(mask) / 2;
         }
     }
     return i;
@@ -91,6 +87,19 @@ TextSearch::TextSearch(QStringView needle, Qt::CaseSensitivity sensitivity)
     }
     m_first = unitsLike(m_needle.front().unicode());
     m_last = unitsLike(m_needle.back().unicode());
+    const QStringView units(m_needle);
+    std::vector<std::uint32_t> borders(size_t(units.size()) + 1, 0);
+    std::uint32_t k = 0;
+    for (qsizetype q = 1; q < units.size(); ++q) {
+        while (k > 0 && units[q] != units[k]) {
+            k = borders[k];
+        }
+        if (units[q] == units[k]) {
+            ++k;
+        }
+        borders[size_t(q) + 1] = k;
+    }
+    m_borders = std::make_shared<const std::vector<std::uint32_t>>(std::move(borders));
 }
 
 TextSearch::Units TextSearch::unitsLike(char16_t unit) const
@@ -138,34 +147,22 @@ bool TextSearch::matchesAt(QStringView text, qsizetype position) const
            sameFrom(reinterpret_cast<const char16_t*>(text.utf16()) + position, 0, length());
 }
 
-// Calls onMatch(position) for each match starting in [from, to) until it returns false; gives
-// the position it stopped at, or -1.
-template <typename OnMatch>
-qsizetype TextSearch::scan(QStringView text, qsizetype from, qsizetype to, OnMatch&& onMatch) const
+// The first place in [i, limit) where the needle's first and last units fit, or limit.
+qsizetype TextSearch::nextCandidate(const char16_t* base, qsizetype i, qsizetype limit) const
 {
-    const qsizetype n = length();
-    to = std::min(to, text.size() - n + 1);
-    if (n == 0 || from >= to) {
-        return -1;
-    }
-    from = std::max<qsizetype>(from, 0);
-    const char16_t* base = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype lastOffset = n - 1;
-    // The whole needle but its first and last units, which the filter has compared already
-    // (unless it compared by folding one at a time).
-    const auto verify = [&](qsizetype i) { return n <= 2 || sameFrom(base + i, 1, lastOffset); };
-    qsizetype i = from;
+    const qsizetype lastOffset = length() - 1;
+    const bool filtered = m_first.count <= 4 && m_last.count <= 4;
 #if defined(WS_SEARCH_AVX2)
-    if (m_first.count <= 4 && m_last.count <= 4 && __builtin_cpu_supports("avx2")) {
-        i = filterAvx2(base, i, to, lastOffset, m_first.any, m_last.any,
-                       [&](qsizetype at) { return !verify(at) || onMatch(at); });
-        if (i < -1) {
-            return -2 - i;
+    if (filtered && __builtin_cpu_supports("avx2")) {
+        bool found = false;
+        i = firstCandidateAvx2(base, i, limit, lastOffset, m_first.any, m_last.any, found);
+        if (found) {
+            return i;
         }
     }
 #endif
 #if defined(__SSE2__)
-    if (m_first.count <= 4 && m_last.count <= 4) {
+    if (filtered) {
         const auto set = [](const Units& units, size_t k) {
             return _mm_set1_epi16(short(units.any[k]));
         };
@@ -177,19 +174,15 @@ qsizetype TextSearch::scan(QStringView text, qsizetype from, qsizetype to, OnMat
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
                                 _mm_or_si128(_mm_cmpeq_epi16(units, c), _mm_cmpeq_epi16(units, d)));
         };
-        for (; to - i >= 8; i += 8) {
+        for (; limit - i >= 8; i += 8) {
             const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
             const __m128i lasts =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + lastOffset));
             const __m128i both =
                 _mm_and_si128(anyOf(firsts, f0, f1, f2, f3), anyOf(lasts, l0, l1, l2, l3));
-            auto mask = unsigned(_mm_movemask_epi8(both)) & 0x5555U;
-            while (mask != 0) {
-                const qsizetype at = i + __builtin_ctz(mask) / 2;
-                mask &= mask - 1;
-                if (verify(at) && !onMatch(at)) {
-                    return at;
-                }
+            const auto mask = unsigned(_mm_movemask_epi8(both)) & 0x5555U;
+            if (mask != 0) {
+                return i + __builtin_ctz(mask) / 2;
             }
         }
     }
@@ -197,30 +190,101 @@ qsizetype TextSearch::scan(QStringView text, qsizetype from, qsizetype to, OnMat
     const char16_t* folds = foldTable().data();
     const bool folding = m_sensitivity == Qt::CaseInsensitive;
     const char16_t* needle = reinterpret_cast<const char16_t*>(m_needle.constData());
-    for (; i < to; ++i) {
+    for (; i < limit; ++i) {
         const char16_t first = folding ? folds[base[i]] : base[i];
         const char16_t last = folding ? folds[base[i + lastOffset]] : base[i + lastOffset];
-        if (first == needle[0] && last == needle[lastOffset] && verify(i) && !onMatch(i)) {
+        if (first == needle[0] && last == needle[lastOffset]) {
             return i;
         }
     }
-    return -1;
+    return limit;
+}
+
+// Calls onMatch(position) for each match from where progress stands that starts before `to`,
+// until it returns false or the work runs out; progress then stands where it stopped.
+template <typename OnMatch>
+TextSearch::Outcome TextSearch::run(QStringView text, Progress& progress, qsizetype to,
+                                    qsizetype& work, OnMatch&& onMatch) const
+{
+    const qsizetype n = length();
+    to = std::min(to, text.size() - n + 1);
+    if (n == 0 || progress.decided() >= to) {
+        return Outcome::Done;
+    }
+    const char16_t* base = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_needle.constData());
+    const char16_t* folds = m_sensitivity == Qt::CaseInsensitive ? foldTable().data() : nullptr;
+    const std::uint32_t* borders = m_borders->data();
+    qsizetype i = std::max<qsizetype>(progress.position, 0);
+    qsizetype j = progress.matched;
+    Outcome outcome = Outcome::Done;
+    while (i - j < to) {
+        if (j == 0) {
+            // Nothing matched: on to the next place that may start a match.
+            const qsizetype limit = work >= to - i ? to : i + work;
+            const qsizetype next = nextCandidate(base, i, limit);
+            work -= next - i;
+            i = next;
+            if (i >= to) {
+                break;
+            }
+        }
+        if (work <= 0) {
+            outcome = Outcome::OutOfWork;
+            break;
+        }
+        --work;
+        const char16_t unit = folds != nullptr ? folds[base[i]] : base[i];
+        if (unit == needle[j]) {
+            ++i;
+            if (++j == n) {
+                j = borders[n];
+                if (!onMatch(i - n)) {
+                    outcome = Outcome::Stopped;
+                    break;
+                }
+            }
+        } else if (j > 0) {
+            j = borders[j];
+        } else {
+            ++i;
+        }
+    }
+    progress = {i, j};
+    return outcome;
+}
+
+qsizetype TextSearch::indexIn(QStringView text, Progress& progress, qsizetype to,
+                              qsizetype& work) const
+{
+    qsizetype found = -1;
+    const Outcome outcome = run(text, progress, to, work, [&found](qsizetype at) {
+        found = at;
+        return false;
+    });
+    return outcome == Outcome::OutOfWork ? -2 : found;
 }
 
 qsizetype TextSearch::indexIn(QStringView text, qsizetype from, qsizetype to) const
 {
-    return scan(text, from, to, [](qsizetype) { return false; });
+    Progress progress{std::max<qsizetype>(from, 0), 0};
+    qsizetype work = unlimited;
+    return indexIn(text, progress, to, work);
 }
 
 qsizetype TextSearch::lastIndexIn(QStringView text, qsizetype before) const
 {
-    // Windows that grow backwards from `before`, each searched forwards for its last match.
-    qsizetype window = 4096;
+    // Windows that grow backwards from `before`, each searched forwards for its last match; none
+    // shorter than the needle, so that each costs a bounded multiple of its own length.
+    const qsizetype longest = std::max(qsizetype(1) << 20, 2 * length());
+    qsizetype window = std::max<qsizetype>(4096, 2 * length());
     for (qsizetype end = std::min(before, text.size()); end > 0;
-         window = std::min<qsizetype>(window * 2, qsizetype(1) << 20)) {
+         window = std::min(window * 2, longest)) {
         const qsizetype start = std::max<qsizetype>(0, end - window);
         qsizetype last = -1;
-        scan(text, start, end, [&last](qsizetype at) {
+        Progress progress{start, 0};
+        qsizetype work = unlimited;
+        run(text, progress, end, work, [&last](qsizetype at) {
             last = at;
             return true;
         });
@@ -232,12 +296,20 @@ qsizetype TextSearch::lastIndexIn(QStringView text, qsizetype before) const
     return -1;
 }
 
+bool TextSearch::countIn(QStringView text, Progress& progress, qsizetype to, qsizetype& work,
+                         qsizetype& count) const
+{
+    return run(text, progress, to, work, [&count](qsizetype) {
+               ++count;
+               return true;
+           }) == Outcome::Done;
+}
+
 qsizetype TextSearch::countIn(QStringView text, qsizetype from, qsizetype to) const
 {
+    Progress progress{std::max<qsizetype>(from, 0), 0};
+    qsizetype work = unlimited;
     qsizetype count = 0;
-    scan(text, from, to, [&count](qsizetype) {
-        ++count;
-        return true;
-    });
+    countIn(text, progress, to, work, count);
     return count;
 }
