@@ -15,13 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The margin around the text, as in Qt's own boxes.
-constexpr qreal margin = 4;
-
-} // namespace
-
 FastTextView::FastTextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     FastTextViewAccessible::install();
@@ -39,16 +32,6 @@ FastTextView::FastTextView(QWidget* parent) : QAbstractScrollArea(parent)
 }
 
 FastTextView::~FastTextView() = default;
-
-void FastTextView::setOneLine(bool oneLine)
-{
-    m_oneLine = oneLine;
-    m_editor.setKeepLineBreaks(oneLine);
-    setInputMethodHints(oneLine ? Qt::ImhNone : Qt::ImhMultiLine);
-    m_scrollX = 0;
-    textWidthChanged();
-    viewport()->update();
-}
 
 void FastTextView::setText(const QString& text)
 {
@@ -161,20 +144,21 @@ int FastTextView::fullyVisibleLines() const
     return std::max(1, int((viewport()->height() - margin) / lineHeight()));
 }
 
+qreal FastTextView::wrapWidth() const
+{
+    return std::max<qreal>(viewport()->width() - 2 * margin, 1);
+}
+
 void FastTextView::textWidthChanged()
 {
-    // One line wraps nowhere: its rows end only at TextLines::maxLineLength.
-    m_editor.lines().setWidth(m_oneLine ? 1e9
-                                        : std::max<qreal>(viewport()->width() - 2 * margin, 1));
+    m_editor.lines().setWidth(wrapWidth());
     m_top = lines().lineStartOf(std::min(m_top, text().size()));
     m_wrapAhead.start(0, this);
 }
 
 qsizetype FastTextView::drawnEnd(qsizetype lineStart, qsizetype lineEnd) const
 {
-    // A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
-    // TextLines::maxLineLength.
-    return m_oneLine ? lineEnd : lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+    return lines().drawnEnd(lineStart, lineEnd, viewport()->width());
 }
 
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
@@ -265,7 +249,7 @@ QRect FastTextView::cursorRect(qsizetype position) const
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const qreal height = lineHeight();
     const qreal y = index ? margin + qreal(*index) * height : -2 * height;
-    const qreal x = margin + cursorX(position) - m_scrollX;
+    const qreal x = margin + cursorX(position) - scrolledX();
     return QRectF(x, y, 1, height).toAlignedRect();
 }
 
@@ -278,12 +262,12 @@ qsizetype FastTextView::positionAt(QPoint point) const
         const qsizetype next = lines().nextLine(line);
         if (next < 0) {
             return m_editor.paragraphEndOf(line) == text().size()
-                       ? positionInLine(line, point.x() - margin + m_scrollX)
+                       ? positionInLine(line, point.x() - margin + scrolledX())
                        : positionInLine(line, 1e9);
         }
         line = next;
     }
-    return positionInLine(line, point.x() - margin + m_scrollX);
+    return positionInLine(line, point.x() - margin + scrolledX());
 }
 
 // ---- painting -------------------------------------------------------------------------------
@@ -300,11 +284,8 @@ void FastTextView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
-    if (m_oneLine) {
-        // A row scrolled sideways stays out of the margins, as in Qt's line edit.
-        painter.setClipRect(QRectF(margin, 0, std::max<qreal>(viewport()->width() - 2 * margin, 1),
-                                   viewport()->height()));
-    }
+    clipText(painter);
+    const qreal left = margin - scrolledX();
 
     if (m_laidOutFont != font() || m_laidOutDpi != logicalDpiY()) {
         m_laidOut.clear();
@@ -348,7 +329,7 @@ void FastTextView::paintEvent(QPaintEvent*)
                 }
             }
         }
-        const QPointF origin(margin - m_scrollX, y);
+        const QPointF origin(left, y);
         if (preeditHere || !drawDecorated(painter, layout, line, drawn, origin, formats)) {
             layout.draw(&painter, origin, formats);
         }
@@ -407,17 +388,6 @@ void FastTextView::scrollContentsBy(int, int) {}
 
 void FastTextView::ensureCursorVisible()
 {
-    if (m_oneLine) {
-        // Sideways first: the caret's row is the one on screen once it is scrolled there.
-        const qreal x = cursorX(cursorPosition());
-        const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
-        const qreal scrollX =
-            x < m_scrollX ? x : (x > m_scrollX + width - 1 ? x - width + 1 : m_scrollX);
-        if (scrollX != m_scrollX) {
-            m_scrollX = scrollX;
-            viewport()->update();
-        }
-    }
     const qsizetype lineStart = lines().lineStartOf(cursorPosition());
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const int visible = fullyVisibleLines();
@@ -444,10 +414,6 @@ void FastTextView::ensureCursorVisible()
 
 void FastTextView::wheelEvent(QWheelEvent* event)
 {
-    if (m_oneLine) {
-        event->ignore(); // as Qt's line edit: the window may scroll
-        return;
-    }
     m_wheelRemainder += event->angleDelta().y();
     const int steps = m_wheelRemainder / 120;
     m_wheelRemainder -= steps * 120;
@@ -523,13 +489,6 @@ void FastTextView::timerEvent(QTimerEvent* event)
 void FastTextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    // As Qt's line edit: the focus brought by Tab or a shortcut selects the whole text.
-    const Qt::FocusReason reason = event->reason();
-    if (m_oneLine && !hasSelection() &&
-        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-         reason == Qt::ShortcutFocusReason)) {
-        reflect(m_editor.selectAll());
-    }
     restartBlinking();
     viewport()->update();
 }
@@ -537,11 +496,6 @@ void FastTextView::focusInEvent(QFocusEvent* event)
 void FastTextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    // As Qt's line edit: leaving the box, not the window, takes the selection away.
-    if (m_oneLine && hasSelection() && event->reason() != Qt::ActiveWindowFocusReason &&
-        event->reason() != Qt::PopupFocusReason) {
-        reflect(m_editor.moveTo(cursorPosition(), false), Reveal::Nothing);
-    }
     m_blink.stop();
     viewport()->update();
 }
