@@ -36,7 +36,7 @@ FastTextView::~FastTextView() = default;
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
-    m_colourWaitsForPaint = m_coloured;
+    m_colourSchedule.textSet();
     reflect(
         m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
@@ -343,8 +343,8 @@ void FastTextView::paintEvent(QPaintEvent*)
         }
     }
     m_laidOut = std::move(laidOut);
-    if (m_colourWaitsForPaint) {
-        colourAfterPaint();
+    if (m_colourSchedule.painted()) {
+        startColourScan();
     }
 }
 
@@ -441,7 +441,7 @@ void FastTextView::changeEvent(QEvent* event)
         m_editor.lines().setFont(font());
         textWidthChanged();
         viewport()->update();
-    } else if (event->type() == QEvent::PaletteChange && m_coloured) {
+    } else if (event->type() == QEvent::PaletteChange && isXmlColoured()) {
         makeStyleColours();
         viewport()->update();
     }
@@ -473,11 +473,7 @@ void FastTextView::timerEvent(QTimerEvent* event)
         if (lines().wrapAhead(text().size(), slice)) {
             m_wrapAhead.stop();
         }
-    } else if (event->timerId() == m_colourScan.timerId()) {
-        if (m_colourDelayed) {
-            m_colourDelayed = false;
-            m_colourScan.start(0, this); // the wait is over: slice after slice from now on
-        }
+    } else if (m_colourSchedule.isDue(event)) {
         scanColours();
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();

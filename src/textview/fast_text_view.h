@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour_schedule.h"
+
 #include <textview/model/text_editor.h>
 #include <textview/scan/text_search.h>
 #include <textview/scan/xml_colouring.h>
@@ -85,7 +87,7 @@ public:
     // Colours the text as XML, in colours made from the palette; the text, its copies and what
     // assistive technology reads stay as they are. A part not yet scanned shows plain.
     void setXmlColouring(bool on);
-    bool isXmlColoured() const { return m_coloured; }
+    bool isXmlColoured() const { return m_colourSchedule.isOn(); }
     const XmlColouring& colouring() const { return m_colouring; }
     // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
     // scanned yet shows plain meanwhile.
@@ -212,7 +214,6 @@ private:
     void recolour(const TextChange& change);
     void scanColours();
     void startColourScan();
-    void colourAfterPaint();
     void colourTheStartAtOnce();
     void makeStyleColours();
     void restartBlinking();
@@ -236,11 +237,7 @@ private:
     QPoint m_tripleClickPoint;
     int m_wheelRemainder = 0;
     XmlColouring m_colouring;
-    bool m_coloured = false;
-    bool m_colouringPaused = false;
-    bool m_colourWaitsForPaint = false; // a set text's scan starts after the next paint
-    bool m_colourDelayed = false;       // the scan's timer waits colourSetTextAfterMs first
-    QBasicTimer m_colourScan;           // scans the colouring's checkpoints in idle slices
+    ColourSchedule m_colourSchedule{this, colourSetTextAfterMs};
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
     // The lines the last paint drew, laid out, by their text (a text on two lines twice), for
