@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -287,12 +288,7 @@ void FastTextView::paintEvent(QPaintEvent*)
     clipText(painter);
     const qreal left = margin - scrolledX();
 
-    if (m_laidOutFont != font() || m_laidOutDpi != logicalDpiY()) {
-        m_laidOut.clear();
-        m_laidOutFont = font();
-        m_laidOutDpi = logicalDpiY();
-    }
-    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> laidOut;
+    m_laidOut.beginPaint(font(), logicalDpiY());
     qreal y = margin;
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();
          line = lines().nextLine(line), y += height) {
@@ -300,11 +296,8 @@ void FastTextView::paintEvent(QPaintEvent*)
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
         const qsizetype drawn = drawnEnd(line, end);
         QString shown = text().mid(line, drawn - line);
-        std::unique_ptr<QTextLayout> laid;
-        if (const auto found = m_laidOut.find(shown); found != m_laidOut.end() && !preeditWanted) {
-            laid = std::move(found->second);
-            m_laidOut.erase(found);
-        } else {
+        std::unique_ptr<QTextLayout> laid = preeditWanted ? nullptr : m_laidOut.take(shown);
+        if (laid == nullptr) {
             laid = std::make_unique<QTextLayout>();
             layOut(*laid, shown, line, preeditWanted);
         }
@@ -339,10 +332,10 @@ void FastTextView::paintEvent(QPaintEvent*)
         }
         // A line with the input method's text in it is laid out afresh each time.
         if (!preeditWanted) {
-            laidOut.emplace(std::move(shown), std::move(laid));
+            m_laidOut.keep(std::move(shown), std::move(laid));
         }
     }
-    m_laidOut = std::move(laidOut);
+    m_laidOut.endPaint();
     if (m_colourSchedule.painted()) {
         startColourScan();
     }

@@ -2,6 +2,7 @@
 
 #include "colour_schedule.h"
 
+#include <textview/model/layout_cache.h>
 #include <textview/model/text_editor.h>
 #include <textview/scan/text_search.h>
 #include <textview/scan/xml_colouring.h>
@@ -14,9 +15,7 @@
 #include <QTextLayout>
 
 #include <array>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -240,12 +239,7 @@ private:
     ColourSchedule m_colourSchedule{this, colourSetTextAfterMs};
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
-    // The lines the last paint drew, laid out, by their text (a text on two lines twice), for
-    // m_laidOutFont at m_laidOutDpi: a paint that shows the same text again (the caret's blink,
-    // a scroll by a line, the same answer set again) shapes none of it anew.
-    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> m_laidOut;
-    QFont m_laidOutFont;
-    int m_laidOutDpi = 0;
+    LayoutCache m_laidOut;
     QColor m_matchBackground;
     TextSearch m_highlighted;
 };
