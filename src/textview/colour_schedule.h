@@ -18,9 +18,7 @@ public:
     };
 
     // The timer's events go to target; afterPaintMs is the moment after a set text's paint.
-    ColourSchedule(QObject* target, int afterPaintMs) : m_target(target), m_moment(afterPaintMs)
-    {
-    }
+    ColourSchedule(QObject* target, int afterPaintMs) : m_target(target), m_moment(afterPaintMs) {}
 
     State state() const { return m_state; }
     bool isOn() const { return m_state != State::Off; }
