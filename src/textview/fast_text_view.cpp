@@ -12,15 +12,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The margin around the text, as in Qt's own boxes.
-constexpr qreal margin = 4;
-
-} // namespace
 
 FastTextView::FastTextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -40,20 +34,10 @@ FastTextView::FastTextView(QWidget* parent) : QAbstractScrollArea(parent)
 
 FastTextView::~FastTextView() = default;
 
-void FastTextView::setOneLine(bool oneLine)
-{
-    m_oneLine = oneLine;
-    m_editor.setKeepLineBreaks(oneLine);
-    setInputMethodHints(oneLine ? Qt::ImhNone : Qt::ImhMultiLine);
-    m_scrollX = 0;
-    textWidthChanged();
-    viewport()->update();
-}
-
 void FastTextView::setText(const QString& text)
 {
     m_preedit.clear();
-    m_colourWaitsForPaint = m_coloured;
+    m_colourSchedule.textSet();
     reflect(
         m_editor.setText(text, m_modified ? std::numeric_limits<qsizetype>::max() : keptSetText));
     m_modified = false;
@@ -161,20 +145,21 @@ int FastTextView::fullyVisibleLines() const
     return std::max(1, int((viewport()->height() - margin) / lineHeight()));
 }
 
+qreal FastTextView::wrapWidth() const
+{
+    return std::max<qreal>(viewport()->width() - 2 * margin, 1);
+}
+
 void FastTextView::textWidthChanged()
 {
-    // One line wraps nowhere: its rows end only at TextLines::maxLineLength.
-    m_editor.lines().setWidth(m_oneLine ? 1e9
-                                        : std::max<qreal>(viewport()->width() - 2 * margin, 1));
+    m_editor.lines().setWidth(wrapWidth());
     m_top = lines().lineStartOf(std::min(m_top, text().size()));
     m_wrapAhead.start(0, this);
 }
 
 qsizetype FastTextView::drawnEnd(qsizetype lineStart, qsizetype lineEnd) const
 {
-    // A one-line box's row is laid out whole: it scrolls sideways, and no row is longer than
-    // TextLines::maxLineLength.
-    return m_oneLine ? lineEnd : lines().drawnEnd(lineStart, lineEnd, viewport()->width());
+    return lines().drawnEnd(lineStart, lineEnd, viewport()->width());
 }
 
 qsizetype FastTextView::prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
@@ -265,7 +250,7 @@ QRect FastTextView::cursorRect(qsizetype position) const
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const qreal height = lineHeight();
     const qreal y = index ? margin + qreal(*index) * height : -2 * height;
-    const qreal x = margin + cursorX(position) - m_scrollX;
+    const qreal x = margin + cursorX(position) - scrolledX();
     return QRectF(x, y, 1, height).toAlignedRect();
 }
 
@@ -278,12 +263,12 @@ qsizetype FastTextView::positionAt(QPoint point) const
         const qsizetype next = lines().nextLine(line);
         if (next < 0) {
             return m_editor.paragraphEndOf(line) == text().size()
-                       ? positionInLine(line, point.x() - margin + m_scrollX)
+                       ? positionInLine(line, point.x() - margin + scrolledX())
                        : positionInLine(line, 1e9);
         }
         line = next;
     }
-    return positionInLine(line, point.x() - margin + m_scrollX);
+    return positionInLine(line, point.x() - margin + scrolledX());
 }
 
 // ---- painting -------------------------------------------------------------------------------
@@ -300,18 +285,10 @@ void FastTextView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
-    if (m_oneLine) {
-        // A row scrolled sideways stays out of the margins, as in Qt's line edit.
-        painter.setClipRect(QRectF(margin, 0, std::max<qreal>(viewport()->width() - 2 * margin, 1),
-                                   viewport()->height()));
-    }
+    clipText(painter);
+    const qreal left = margin - scrolledX();
 
-    if (m_laidOutFont != font() || m_laidOutDpi != logicalDpiY()) {
-        m_laidOut.clear();
-        m_laidOutFont = font();
-        m_laidOutDpi = logicalDpiY();
-    }
-    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> laidOut;
+    m_laidOut.beginPaint(font(), logicalDpiY());
     qreal y = margin;
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();
          line = lines().nextLine(line), y += height) {
@@ -319,11 +296,8 @@ void FastTextView::paintEvent(QPaintEvent*)
         const bool preeditWanted = line == caretLine && !m_preedit.isEmpty();
         const qsizetype drawn = drawnEnd(line, end);
         QString shown = text().mid(line, drawn - line);
-        std::unique_ptr<QTextLayout> laid;
-        if (const auto found = m_laidOut.find(shown); found != m_laidOut.end() && !preeditWanted) {
-            laid = std::move(found->second);
-            m_laidOut.erase(found);
-        } else {
+        std::unique_ptr<QTextLayout> laid = preeditWanted ? nullptr : m_laidOut.take(shown);
+        if (laid == nullptr) {
             laid = std::make_unique<QTextLayout>();
             layOut(*laid, shown, line, preeditWanted);
         }
@@ -348,7 +322,7 @@ void FastTextView::paintEvent(QPaintEvent*)
                 }
             }
         }
-        const QPointF origin(margin - m_scrollX, y);
+        const QPointF origin(left, y);
         if (preeditHere || !drawDecorated(painter, layout, line, drawn, origin, formats)) {
             layout.draw(&painter, origin, formats);
         }
@@ -358,12 +332,12 @@ void FastTextView::paintEvent(QPaintEvent*)
         }
         // A line with the input method's text in it is laid out afresh each time.
         if (!preeditWanted) {
-            laidOut.emplace(std::move(shown), std::move(laid));
+            m_laidOut.keep(std::move(shown), std::move(laid));
         }
     }
-    m_laidOut = std::move(laidOut);
-    if (m_colourWaitsForPaint) {
-        colourAfterPaint();
+    m_laidOut.endPaint();
+    if (m_colourSchedule.painted()) {
+        startColourScan();
     }
 }
 
@@ -407,17 +381,6 @@ void FastTextView::scrollContentsBy(int, int) {}
 
 void FastTextView::ensureCursorVisible()
 {
-    if (m_oneLine) {
-        // Sideways first: the caret's row is the one on screen once it is scrolled there.
-        const qreal x = cursorX(cursorPosition());
-        const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
-        const qreal scrollX =
-            x < m_scrollX ? x : (x > m_scrollX + width - 1 ? x - width + 1 : m_scrollX);
-        if (scrollX != m_scrollX) {
-            m_scrollX = scrollX;
-            viewport()->update();
-        }
-    }
     const qsizetype lineStart = lines().lineStartOf(cursorPosition());
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const int visible = fullyVisibleLines();
@@ -444,10 +407,6 @@ void FastTextView::ensureCursorVisible()
 
 void FastTextView::wheelEvent(QWheelEvent* event)
 {
-    if (m_oneLine) {
-        event->ignore(); // as Qt's line edit: the window may scroll
-        return;
-    }
     m_wheelRemainder += event->angleDelta().y();
     const int steps = m_wheelRemainder / 120;
     m_wheelRemainder -= steps * 120;
@@ -475,7 +434,7 @@ void FastTextView::changeEvent(QEvent* event)
         m_editor.lines().setFont(font());
         textWidthChanged();
         viewport()->update();
-    } else if (event->type() == QEvent::PaletteChange && m_coloured) {
+    } else if (event->type() == QEvent::PaletteChange && isXmlColoured()) {
         makeStyleColours();
         viewport()->update();
     }
@@ -507,11 +466,7 @@ void FastTextView::timerEvent(QTimerEvent* event)
         if (lines().wrapAhead(text().size(), slice)) {
             m_wrapAhead.stop();
         }
-    } else if (event->timerId() == m_colourScan.timerId()) {
-        if (m_colourDelayed) {
-            m_colourDelayed = false;
-            m_colourScan.start(0, this); // the wait is over: slice after slice from now on
-        }
+    } else if (m_colourSchedule.isDue(event)) {
         scanColours();
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
@@ -523,13 +478,6 @@ void FastTextView::timerEvent(QTimerEvent* event)
 void FastTextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    // As Qt's line edit: the focus brought by Tab or a shortcut selects the whole text.
-    const Qt::FocusReason reason = event->reason();
-    if (m_oneLine && !hasSelection() &&
-        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-         reason == Qt::ShortcutFocusReason)) {
-        reflect(m_editor.selectAll());
-    }
     restartBlinking();
     viewport()->update();
 }
@@ -537,11 +485,6 @@ void FastTextView::focusInEvent(QFocusEvent* event)
 void FastTextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    // As Qt's line edit: leaving the box, not the window, takes the selection away.
-    if (m_oneLine && hasSelection() && event->reason() != Qt::ActiveWindowFocusReason &&
-        event->reason() != Qt::PopupFocusReason) {
-        reflect(m_editor.moveTo(cursorPosition(), false), Reveal::Nothing);
-    }
     m_blink.stop();
     viewport()->update();
 }

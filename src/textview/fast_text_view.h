@@ -1,5 +1,8 @@
 #pragma once
 
+#include "colour_schedule.h"
+
+#include <textview/model/layout_cache.h>
 #include <textview/model/text_editor.h>
 #include <textview/scan/text_search.h>
 #include <textview/scan/xml_colouring.h>
@@ -12,9 +15,7 @@
 #include <QTextLayout>
 
 #include <array>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -42,13 +43,6 @@ public:
     static constexpr qsizetype keptSetText = (qsizetype(32) << 20) / 2;
     // Whether the user has changed the text since it was last set, as QLineEdit::isModified.
     bool isModified() const { return m_modified; }
-
-    // One line, as Qt's line edit has it: no wrapping, the line scrolled sideways to keep the
-    // caret in view, Return, Enter, Up, Down and the page keys left to the window, Home and End
-    // to the text's ends, line breaks kept as they come, the whole text selected when Tab
-    // brings the focus. (A line longer than TextLines::maxLineLength goes on in the next row.)
-    void setOneLine(bool oneLine);
-    bool isOneLine() const { return m_oneLine; }
 
     qsizetype cursorPosition() const { return m_editor.cursor(); }
     qsizetype anchorPosition() const { return m_editor.anchor(); }
@@ -92,7 +86,7 @@ public:
     // Colours the text as XML, in colours made from the palette; the text, its copies and what
     // assistive technology reads stay as they are. A part not yet scanned shows plain.
     void setXmlColouring(bool on);
-    bool isXmlColoured() const { return m_coloured; }
+    bool isXmlColoured() const { return m_colourSchedule.isOn(); }
     const XmlColouring& colouring() const { return m_colouring; }
     // Holds the colouring's scan (while an exchange needs the event loop, say); what is not
     // scanned yet shows plain meanwhile.
@@ -136,14 +130,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
-    // Whether a change brings the caret into view.
-    enum class Reveal { Caret, Nothing };
+    // What a kind of box built on this one (LineView) changes: the hooks below, and keys of
+    // its own.
 
-    // Repaints, scrolls and tells the listeners what a change of the editor did.
-    void reflect(const TextChange& change, Reveal reveal = Reveal::Caret);
-    void afterCursorChange(qsizetype oldCursor, qsizetype oldAnchor);
-    void notifyTextChange(qsizetype position, const QString& removed, const QString& inserted);
+    // The margin around the text, as in Qt's own boxes.
+    static constexpr int margin = 4;
 
     // A key of the box: what matches it, whether it wins over the window's shortcuts, and what
     // it does (nothing: it is only claimed).
@@ -152,14 +143,46 @@ private:
         bool claimed;
         void (*act)(FastTextView&, const QKeyEvent*);
     };
-    static const std::vector<KeyRule>& keyRules();
-    // Tried first in a one-line box; a row that does nothing leaves its key to the window.
-    static const std::vector<KeyRule>& oneLineKeyRules();
+    // The keys of a kind of box, tried before the text view's own: the first row that matches
+    // decides, and one that does nothing leaves its key to the window.
+    virtual const std::vector<KeyRule>& ownKeyRules() const;
     template <CaretMove move, bool keepAnchor>
     static void moveBy(FastTextView& view, const QKeyEvent*)
     {
         view.moveCursor(move, keepAnchor);
     }
+    template <CaretMove move> static void removeBy(FastTextView& view, const QKeyEvent*)
+    {
+        view.remove(move);
+    }
+
+    // Whether a change brings the caret into view.
+    enum class Reveal { Caret, Nothing };
+    // Repaints, scrolls and tells the listeners what a change of the editor did.
+    void reflect(const TextChange& change, Reveal reveal = Reveal::Caret);
+    TextEditor& editor() { return m_editor; }
+
+    // The width the lines wrap at: the viewport's, inside the margins.
+    virtual qreal wrapWidth() const;
+    // Tells the lines a new width to wrap at (wrapWidth).
+    void textWidthChanged();
+    // Where what shows of the line ends: only that is laid out, so that no paint costs more
+    // than a screenful.
+    virtual qsizetype drawnEnd(qsizetype lineStart, qsizetype lineEnd) const;
+    // How far the text is scrolled to the left.
+    virtual qreal scrolledX() const { return 0; }
+    // Keeps a paint's text where it may show; the whole viewport unless overridden.
+    virtual void clipText(QPainter& /*painter*/) const {}
+    // Scrolls the caret into view after a change.
+    virtual void ensureCursorVisible();
+    // Where the caret stands before position in its line, from the line's start.
+    qreal cursorX(qsizetype position) const;
+
+private:
+    void afterCursorChange(qsizetype oldCursor, qsizetype oldAnchor);
+    void notifyTextChange(qsizetype position, const QString& removed, const QString& inserted);
+
+    static const std::vector<KeyRule>& keyRules();
     bool handleKey(QKeyEvent* event);
     bool moveCursor(CaretMove move, bool keepAnchor);
     qsizetype verticalTarget(qsizetype from, bool down) const;
@@ -168,21 +191,16 @@ private:
     void insertFromMimeData(const QMimeData* source);
     void setCursor(qsizetype position, bool keepAnchor);
     void setPrimarySelection();
-    void ensureCursorVisible();
     void scrollLines(qsizetype count);
     bool canScrollDown(qsizetype top) const;
     int fullyVisibleLines() const;
     qreal lineHeight() const;
-    qreal cursorX(qsizetype position) const;
     qsizetype positionInLine(qsizetype lineStart, qreal x) const;
     // The caret's line, counted from the first line on screen; nullopt when far away.
     std::optional<qsizetype> lineIndexOnScreen(qsizetype lineStart) const;
     // Lays out the line up to what shows, and says where that ends.
     qsizetype prepareLayout(QTextLayout& layout, qsizetype lineStart, qsizetype lineEnd,
                             bool withPreedit) const;
-    // Where what shows of the line ends: only that is laid out, so that no paint costs more
-    // than a screenful.
-    qsizetype drawnEnd(qsizetype lineStart, qsizetype lineEnd) const;
     // Lays out shown, the line's text from lineStart up to what shows.
     void layOut(QTextLayout& layout, const QString& shown, qsizetype lineStart,
                 bool withPreedit) const;
@@ -195,17 +213,13 @@ private:
     void recolour(const TextChange& change);
     void scanColours();
     void startColourScan();
-    void colourAfterPaint();
     void colourTheStartAtOnce();
     void makeStyleColours();
     void restartBlinking();
-    void textWidthChanged();
     const TextLines& lines() const { return m_editor.lines(); }
 
     TextEditor m_editor;
     qsizetype m_top = 0;
-    bool m_oneLine = false;
-    qreal m_scrollX = 0;   // how far a one-line box's row is scrolled to the left
     qreal m_desiredX = -1; // kept across Up and Down
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
@@ -222,19 +236,10 @@ private:
     QPoint m_tripleClickPoint;
     int m_wheelRemainder = 0;
     XmlColouring m_colouring;
-    bool m_coloured = false;
-    bool m_colouringPaused = false;
-    bool m_colourWaitsForPaint = false; // a set text's scan starts after the next paint
-    bool m_colourDelayed = false;       // the scan's timer waits colourSetTextAfterMs first
-    QBasicTimer m_colourScan;           // scans the colouring's checkpoints in idle slices
+    ColourSchedule m_colourSchedule{this, colourSetTextAfterMs};
     std::array<QColor, XmlLexer::styleCount> m_styleColours;
     mutable XmlLexer::Point m_paintedUpTo; // where the paint's previous line left the lexer
-    // The lines the last paint drew, laid out, by their text (a text on two lines twice), for
-    // m_laidOutFont at m_laidOutDpi: a paint that shows the same text again (the caret's blink,
-    // a scroll by a line, the same answer set again) shapes none of it anew.
-    std::unordered_multimap<QString, std::unique_ptr<QTextLayout>> m_laidOut;
-    QFont m_laidOutFont;
-    int m_laidOutDpi = 0;
+    LayoutCache m_laidOut;
     QColor m_matchBackground;
     TextSearch m_highlighted;
 };

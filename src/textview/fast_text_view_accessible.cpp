@@ -147,7 +147,7 @@ QAccessible::State FastTextViewAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.editable = true;
-    state.multiLine = !view()->isOneLine();
+    state.multiLine = view()->inputMethodHints().testFlag(Qt::ImhMultiLine);
     state.selectableText = true;
     return state;
 }

@@ -14,50 +14,31 @@
 
 void FastTextView::setXmlColouring(bool on)
 {
-    if (on == m_coloured) {
+    if (on == isXmlColoured()) {
         return;
     }
-    m_coloured = on;
     if (on) {
+        m_colourSchedule.switchOn();
         makeStyleColours();
         m_colouring.reset(text().size());
         colourTheStartAtOnce();
         startColourScan();
     } else {
         m_colouring.reset(0);
-        m_colourWaitsForPaint = m_colourDelayed = false;
-        m_colourScan.stop();
+        m_colourSchedule.switchOff();
     }
     viewport()->update();
 }
 
 void FastTextView::pauseColouring(bool paused)
 {
-    m_colouringPaused = paused;
+    m_colourSchedule.hold(paused);
     startColourScan();
 }
 
 void FastTextView::startColourScan()
 {
-    if (!m_coloured || m_colouring.isComplete()) {
-        m_colourScan.stop();
-        m_colourDelayed = false;
-    } else if (m_colouringPaused || m_colourWaitsForPaint) {
-        // The resumption or the paint starts it; a set text keeps its moment's wait.
-        m_colourScan.stop();
-    } else if (!m_colourScan.isActive()) {
-        m_colourScan.start(m_colourDelayed ? colourSetTextAfterMs : 0, this);
-    }
-}
-
-void FastTextView::colourAfterPaint()
-{
-    // A large answer's press ends with its paint: the scan of the rest of its text waits a
-    // moment more, so that the window's last paints and the user's first key do not queue
-    // behind its slices.
-    m_colourWaitsForPaint = false;
-    m_colourDelayed = true;
-    startColourScan();
+    m_colourSchedule.update(m_colouring.isComplete());
 }
 
 void FastTextView::makeStyleColours()
@@ -84,16 +65,14 @@ void FastTextView::reserveBottom(int height)
 
 void FastTextView::recolour(const TextChange& change)
 {
-    if (!m_coloured || !(change.whole || change.edited)) {
+    if (!isXmlColoured() || !(change.whole || change.edited)) {
         return;
     }
     if (change.whole) {
         m_colouring.reset(text().size());
     } else {
         m_colouring.edited(change.position, change.removed.size(), change.inserted.size());
-        // What the user changed is scanned on at once, not after a set text's wait.
-        m_colourWaitsForPaint = m_colourDelayed = false;
-        m_colourScan.stop();
+        m_colourSchedule.edited();
     }
     colourTheStartAtOnce();
     startColourScan();
@@ -123,7 +102,7 @@ void FastTextView::scanColours()
         complete = m_colouring.scanSome(text(), step);
     } while (!complete && clock.nsecsElapsed() < sliceNs);
     if (complete) {
-        m_colourScan.stop();
+        startColourScan();
     }
     // What shows lies within a screenful of the longest lines after the first.
     const qsizetype shownEnd =
@@ -138,7 +117,7 @@ bool FastTextView::drawDecorated(QPainter& painter, const QTextLayout& layout, q
                                  const QList<QTextLayout::FormatRange>& formats) const
 {
     std::vector<XmlLexer::Span> spans;
-    if (m_coloured) {
+    if (isXmlColoured()) {
         // Lines are drawn one after the other from the top: each goes on from the last.
         if (lineStart == m_top) {
             m_paintedUpTo = {};

@@ -1,4 +1,5 @@
 #include "fast_text_view.h"
+#include "key_matches.h"
 
 #include <textview/buffer/line_breaks.h>
 
@@ -189,26 +190,22 @@ void FastTextView::selectAll()
 
 // ---- keys -----------------------------------------------------------------------------------
 
-namespace {
-
-template <QKeySequence::StandardKey standard> bool is(const QKeyEvent* event)
-{
-    return event->matches(standard);
-}
-
-// The key with any modifiers.
-template <Qt::Key key> bool anyWith(const QKeyEvent* event)
-{
-    return event->key() == key;
-}
-
-} // namespace
-
-// Every key of the box in one place, in the order they are tried: what it does, and whether it
-// wins over the window's shortcuts (claimed). Rows that do nothing only claim their key for the
-// rows that act on it. Tab and Shift+Tab are no key of the box: the window moves the focus.
+// Who owns which key. Each kind of box keeps its keys in one table: the text view's below, and
+// LineView's (line_view.cpp), tried before it in a one-line box. The find bar (find_bar.cpp)
+// filters the keys ahead of both: Ctrl+F, F3 and Shift+F3 in a box it is attached to; Return,
+// Enter, F3 (each with or without Shift), Escape and Alt+C in its own Find box. The windows own
+// the rest as shortcuts: the main window Escape, only while a press runs (it cancels the press),
+// and Ctrl+O; the WSDL window Escape (it cancels the reading, or closes the window); the help
+// windows Escape and Ctrl+W (they close). So Escape is no box's key: in the Find box it closes
+// the bar, anywhere else it goes to the window. Tab and Shift+Tab are the window's: they move
+// the focus.
+//
+// Every key of the text view, in the order they are tried: what it does, and whether it wins
+// over the window's shortcuts (claimed). Rows that do nothing only claim their key for the rows
+// that act on it.
 const std::vector<FastTextView::KeyRule>& FastTextView::keyRules()
 {
+    using namespace KeyMatches;
     using K = QKeySequence;
     using V = FastTextView;
     static const std::vector<KeyRule> rules = {
@@ -281,25 +278,10 @@ const std::vector<FastTextView::KeyRule>& FastTextView::keyRules()
     return rules;
 }
 
-const std::vector<FastTextView::KeyRule>& FastTextView::oneLineKeyRules()
+const std::vector<FastTextView::KeyRule>& FastTextView::ownKeyRules() const
 {
-    using K = QKeySequence;
-    using V = FastTextView;
-    static const std::vector<KeyRule> rules = {
-        {is<K::InsertParagraphSeparator>, false, nullptr},
-        {is<K::InsertLineSeparator>, false, nullptr},
-        {is<K::MoveToStartOfLine>, true, moveBy<CaretMove::StartOfText, false>},
-        {is<K::MoveToEndOfLine>, true, moveBy<CaretMove::EndOfText, false>},
-        {is<K::SelectStartOfLine>, true, moveBy<CaretMove::StartOfText, true>},
-        {is<K::SelectEndOfLine>, true, moveBy<CaretMove::EndOfText, true>},
-        {is<K::DeleteEndOfLine>, false,
-         [](V& v, const QKeyEvent*) { v.remove(CaretMove::EndOfText); }},
-        {anyWith<Qt::Key_Up>, false, nullptr},
-        {anyWith<Qt::Key_Down>, false, nullptr},
-        {anyWith<Qt::Key_PageUp>, false, nullptr},
-        {anyWith<Qt::Key_PageDown>, false, nullptr},
-    };
-    return rules;
+    static const std::vector<KeyRule> none;
+    return none;
 }
 
 bool FastTextView::event(QEvent* event)
@@ -307,15 +289,13 @@ bool FastTextView::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // The box's own keys win over shortcuts of the window.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (m_oneLine) {
-            for (const KeyRule& rule : oneLineKeyRules()) {
-                if (rule.matches(key)) {
-                    if (rule.claimed) {
-                        event->accept();
-                        return true;
-                    }
-                    return QAbstractScrollArea::event(event);
+        for (const KeyRule& rule : ownKeyRules()) {
+            if (rule.matches(key)) {
+                if (rule.claimed) {
+                    event->accept();
+                    return true;
                 }
+                return QAbstractScrollArea::event(event);
             }
         }
         for (const KeyRule& rule : keyRules()) {
@@ -340,15 +320,13 @@ void FastTextView::keyPressEvent(QKeyEvent* event)
 
 bool FastTextView::handleKey(QKeyEvent* event)
 {
-    if (m_oneLine) {
-        for (const KeyRule& rule : oneLineKeyRules()) {
-            if (rule.matches(event)) {
-                if (rule.act == nullptr) {
-                    return false;
-                }
-                rule.act(*this, event);
-                return true;
+    for (const KeyRule& rule : ownKeyRules()) {
+        if (rule.matches(event)) {
+            if (rule.act == nullptr) {
+                return false;
             }
+            rule.act(*this, event);
+            return true;
         }
     }
     for (const KeyRule& rule : keyRules()) {

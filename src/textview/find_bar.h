@@ -27,9 +27,9 @@ class FindBar : public QFrame {
     Q_OBJECT
 
 public:
-    // Gives the view its bar, made when first opened.
+    // Gives the view its bar: made now, hidden, and shown when Ctrl+F or open() opens it.
     static void attach(FastTextView* view);
-    // The view's bar, if it has been opened.
+    // The view's bar, if it has one (attached), open or not.
     static FindBar* of(const FastTextView* view);
 
     void open();

@@ -1,6 +1,6 @@
-// The text view in its one-line mode beside Qt's line edit: the same keys do the same, Return
+// The one-line text box beside Qt's line edit: the same keys do the same, Return
 // presses nothing, pasted line breaks stay, Tab selects the whole text, the caret stays in view.
-#include <textview/fast_text_view.h>
+#include <textview/line_view.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +18,7 @@ struct Boxes {
     QWidget window;
     QPushButton* before;
     QLineEdit* oracle;
-    FastTextView* view;
+    LineView* view;
 
     explicit Boxes(const QString& text)
     {
@@ -26,8 +26,7 @@ struct Boxes {
         before = new QPushButton(u"before"_s, &window);
         oracle = new QLineEdit(&window);
         oracle->setMaxLength(std::numeric_limits<int>::max());
-        view = new FastTextView(&window);
-        view->setOneLine(true);
+        view = new LineView(&window);
         for (QWidget* box : {static_cast<QWidget*>(oracle), static_cast<QWidget*>(view)}) {
             box->setFixedSize(300, 25);
         }
