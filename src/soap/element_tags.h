@@ -12,6 +12,3 @@ struct ElementTags {
 
     static ElementTags of(QStringView tag);
 };
-
-// Whether upperCase(text) holds upperNeedle at index at (false when it would run past the end).
-bool holdsUpperCasedAt(QStringView text, QStringView upperNeedle, qsizetype at);

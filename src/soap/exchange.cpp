@@ -50,7 +50,12 @@ void Exchange::start(ExchangeRequest request)
     }
     const quint64 serial = ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
-        m_running = std::make_unique<Running>(*this, curlLibrary());
+        m_running = std::make_unique<ExchangeRunning>(
+            ExchangeRunning::Host{*this, m_curlTimer, m_bounds, m_keepsBody,
+                                  [this](qintptr socket, int events) {
+                                      socketAction(socket, events);
+                                  }},
+            curlLibrary());
         m_running->setUp(request);
     });
     if (!refusal) {
@@ -123,7 +128,7 @@ QByteArray Exchange::takeSignalledPiece(QByteArray next)
 
 void Exchange::afterAction(int stillRunning)
 {
-    Running& running = *m_running;
+    ExchangeRunning& running = *m_running;
     std::optional<CURLcode> result;
     int queued = 0;
     while (CURLMsg* message = running.curl.multi_info_read(running.multi.get(), &queued)) {
@@ -183,7 +188,7 @@ void Exchange::afterAction(int stillRunning)
 
 void Exchange::finish(int curlResult)
 {
-    const Running& running = *m_running;
+    const ExchangeRunning& running = *m_running;
     const CURLcode result = CURLcode(curlResult);
     if (running.outOfMemory) {
         fail(outOfMemory());
@@ -250,7 +255,7 @@ void Exchange::checkIdle()
     if (!m_running) {
         return;
     }
-    Running& running = *m_running;
+    ExchangeRunning& running = *m_running;
     const auto quiet =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - running.lastActivity);
     if (quiet < m_bounds.idle) {

@@ -1,33 +1,19 @@
 #pragma once
 
 #include "failure.h"
+#include "exchange_types.h"
 #include "http_bounds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
-#include <utility>
 
-struct ExchangeRequest {
-    QByteArray method;                          // "GET" or "POST"
-    QString url;                                // http:// or https:// only
-    QList<std::pair<QString, QString>> headers; // name, value
-    QByteArray body;                            // POST only
-};
-
-struct ExchangeResponse {
-    int status = 0;         // the HTTP status of the final response (after redirects)
-    QByteArray statusLine;  // e.g. "HTTP/1.1 500 Internal Server Error", trimmed
-    QByteArray contentType; // the final response's Content-Type value
-    QByteArray body;        // the body as it arrived, decompressed (empty unless kept)
-    qint64 bodyBytes = 0;   // the body's size, also when it was not kept
-};
+struct ExchangeRunning;
 
 // One HTTP exchange over libcurl's multi interface, driven by the event loop: curl's sockets on
 // QSocketNotifiers, its timeouts on a single-shot QTimer, the idle bound on another. No polling,
@@ -66,10 +52,6 @@ public:
     // size bound); known from headReceived() on.
     qint64 announcedBodyBytes() const;
 
-    // The most that the request line and headers together may take: libcurl builds them in a
-    // buffer of 1 MiB.
-    static constexpr qsizetype maxHeadBytes = 1024 * 1024 - 8 * 1024;
-
 Q_SIGNALS:
     // The head of a response has arrived. After a redirect or an interim 100 a new head comes:
     // the body starts again from empty.
@@ -82,14 +64,7 @@ Q_SIGNALS:
     void finished(const ExchangeResponse& response);
     void failed(const Failure& failure);
 
-public:
-    // A started exchange's handles and state, known only to exchange.cpp and libcurl's callbacks
-    // there.
-    struct Running;
-
 private:
-    friend struct Running;
-
     void fail(Failure failure);
     void finish(int curlResult);
     void socketAction(qintptr socket, int events);
@@ -100,11 +75,11 @@ private:
     HttpBounds m_bounds;
     bool m_keepsBody = true;
     bool m_pieceTakeable = false; // while dataReceived() is being emitted
-    // libcurl's timeouts and the idle bound; here rather than in Running, which may end while
-    // one of them is firing.
+    // libcurl's timeouts and the idle bound; here rather than in ExchangeRunning, which may end
+    // while one of them is firing.
     QTimer m_curlTimer;
     QTimer m_idleTimer;
-    std::unique_ptr<Running> m_running;
+    std::unique_ptr<ExchangeRunning> m_running;
     // A request refused before sending, failed from the event loop.
     std::optional<Failure> m_refusal;
     // Counts starts, so that a refusal queued for an exchange since ended is dropped.
