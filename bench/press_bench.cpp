@@ -7,7 +7,7 @@
 #include <main_window/frm_main.h>
 #include <soap/allocator_tuning.h>
 #include <soap/field_search.h>
-#include <soap/xml_request_devi.h>
+#include <soap/extraction.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -268,7 +268,7 @@ void registerExtractionBenchmarks()
         for (auto _ : state) {
             QStringList texts;
             for (const QString& field : fields) {
-                texts.append(XMLRequestDevi::buscarXML(field, response));
+                texts.append(Extraction::elementText(field, response));
             }
             benchmark::DoNotOptimize(texts);
         }

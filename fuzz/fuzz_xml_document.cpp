@@ -3,14 +3,14 @@
 #include "fuzz_text.h"
 
 #include <soap/xml_document.h>
-#include <soap/xml_request_devi.h>
+#include <soap/request_body.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const QString request = textOf(lastPart(input));
 
-    const QStringView documentText = XMLRequestDevi::documentText(request);
+    const QStringView documentText = RequestBody::documentText(request);
     FUZZ_CHECK(request.endsWith(documentText));
 
     XmlDocument document;

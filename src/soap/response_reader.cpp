@@ -1,6 +1,6 @@
 #include "response_reader.h"
 
-#include "xml_request_devi.h"
+#include "extraction.h"
 
 ResponseReader::ResponseReader(const QString& fields)
     : m_fields(fields), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
@@ -43,12 +43,12 @@ QString ResponseReader::result()
     if (!m_taken) {
         takeText();
     }
-    // As XMLRequestDevi::resultOf: the joined fields, or when that is empty the fallback cut.
+    // As Extraction::resultOf: the joined fields, or when that is empty the fallback cut.
     if (m_scan) {
         QString joined = m_scan->joined(m_text);
         if (!joined.isEmpty()) {
             return joined;
         }
     }
-    return XMLRequestDevi::fallbackCut(m_text);
+    return Extraction::fallbackCut(m_text);
 }

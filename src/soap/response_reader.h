@@ -14,7 +14,7 @@
 // What a press makes of a response while it arrives: each piece of the body is decoded and
 // searched for the fields as it comes, while its bytes are at hand, so that after the last
 // byte only the ends are left. text() and result() are then what decodeResponse and
-// XMLRequestDevi::resultOf give for the whole body.
+// Extraction::resultOf give for the whole body.
 class ResponseReader {
 public:
     explicit ResponseReader(const QString& fields);

@@ -2,21 +2,11 @@
 
 #include "allocator_tuning.h"
 #include "background_reader.h"
-#include "element_tags.h"
-#include "field_search.h"
+#include "extraction.h"
 #include "response_reader.h"
-#include "xml_document.h"
-
-#include <QStringList>
+#include "request_body.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// What the fallback cut starts after.
-constexpr QStringView resultMark = u"Result>";
-
-} // namespace
 
 XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QObject* parent)
     : QObject(parent), m_showResponse(std::move(showResponse)), m_exchange(std::move(bounds))
@@ -33,32 +23,6 @@ XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QOb
 
 XMLRequestDevi::~XMLRequestDevi() = default;
 
-QStringView XMLRequestDevi::documentText(const QString& request)
-{
-    QStringView text(request);
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' ||
-                               text[i] == u'\n' || text[i] == QChar::ByteOrderMark)) {
-        ++i;
-    }
-    return text.sliced(i).startsWith(u"<?xml") ? text.sliced(i) : text;
-}
-
-QByteArray XMLRequestDevi::requestBody(const QString& request)
-{
-    // UTF-8 cannot carry a lone surrogate; it would go out as "?".
-    refuseLoneSurrogate(request, u"XML Request"_s);
-    XmlDocument document;
-    if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
-        const XmlDocument::ParseError& error = document.parseError();
-        throw ownFailure(
-            error.pastLimit ? FailureText::RequestPastParserLimit
-                            : FailureText::RequestNotWellFormed,
-            {error.message, QString::number(error.line), QString::number(error.column)});
-    }
-    return document.xmlUtf8();
-}
-
 void XMLRequestDevi::PostWebservice(QString fields, QString address, QString action,
                                     QString request)
 {
@@ -68,7 +32,7 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     m_refused = false;
     m_fields = std::move(fields);
     QByteArray body;
-    if (std::optional<Failure> refused = failureOf([&] { body = requestBody(request); })) {
+    if (std::optional<Failure> refused = failureOf([&] { body = RequestBody::of(request); })) {
         // Nothing went out; the result comes from the event loop all the same.
         refused->notSent = true;
         m_failure = std::move(refused);
@@ -186,36 +150,5 @@ void XMLRequestDevi::end(const Failure& failure)
 
 QString XMLRequestDevi::buscarXML(QString tag, QString xml)
 {
-    const ElementSpan span = searchElement(ElementTags::of(tag), xml);
-    if (!span.found()) {
-        return u"N/A"_s;
-    }
-    return xml.mid(span.start, span.end - span.start);
-}
-
-QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
-{
-    QString joined;
-    if (!fields.isEmpty()) {
-        // What buscarXML gives field by field, found in one pass over the response.
-        joined = joinedElementTexts(fields.split(u','), response);
-    }
-    if (!joined.isEmpty()) {
-        return joined;
-    }
-    return fallbackCut(response);
-}
-
-QString XMLRequestDevi::fallbackCut(const QString& response)
-{
-    const qsizetype result = response.indexOf(resultMark);
-    if (result < 0) {
-        return {};
-    }
-    const qsizetype start = result + resultMark.size();
-    const qsizetype end = response.indexOf(u"</", start);
-    if (end < 0) {
-        return {};
-    }
-    return response.mid(start, end - start);
+    return Extraction::elementText(tag, xml);
 }

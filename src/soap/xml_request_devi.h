@@ -45,20 +45,6 @@ public:
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
 
-    // The result taken from a response: the fields' texts joined by ",", or when that is
-    // empty the fallback cut.
-    static QString resultOf(const QString& fields, const QString& response);
-
-    // The text after the first "Result>" up to the next "</", or the empty text.
-    static QString fallbackCut(const QString& response);
-
-    // Where parsing of a request begins: at its XML declaration, past the blanks before it.
-    static QStringView documentText(const QString& request);
-
-    // The body of the SOAP request: request parsed and serialized again. Throws a Failure when
-    // it cannot be sent (not well-formed, or holding a lone surrogate).
-    static QByteArray requestBody(const QString& request);
-
     // The failure of an exchange that ended in an error status with an empty body, which would
     // otherwise look like a good empty answer.
     static std::optional<Failure> emptyErrorResponse(const ExchangeResponse& response);
