@@ -5,7 +5,7 @@
 #include "table_reporter.h"
 
 #include <main_window/frm_main.h>
-#include <soap/allocator_tuning.h>
+#include <soap/response_buffers.h>
 #include <soap/field_search.h>
 #include <soap/extraction.h>
 
@@ -107,7 +107,7 @@ int memorySeriesChild(qsizetype characters)
             result |= pressGaveResult(window) ? 0 : 1;
         }
         // Once idle, what it still holds, beside what it held before and the text on show.
-        QTest::qWait(freedMemoryReleaseDelayMs + 500);
+        QTest::qWait(ResponseBuffers::releaseDelayMs + 500);
         const double held = statusMb("VmRSS");
         const double shown = double(characters) * 2 / 1048576.0;
         // The third first: it is the figure; the first is its baseline, the second a row of its

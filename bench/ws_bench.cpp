@@ -14,7 +14,7 @@
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
 
-#include <soap/allocator_tuning.h>
+#include <app/allocator_policy.h>
 
 #include <QApplication>
 
@@ -24,7 +24,7 @@
 int main(int argc, char* argv[])
 {
     // As the program does at its start, so that the press is measured as it runs there.
-    tuneAllocatorForLargeResponses();
+    applyAllocatorPolicy();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -16,8 +16,9 @@ bool coresToSpare()
 
 } // namespace
 
-BackgroundReader::BackgroundReader(const QString& fields, Threading threading)
-    : m_reader(fields), m_mayThread(threading == Threading::Always || coresToSpare())
+BackgroundReader::BackgroundReader(const QString& fields, Threading threading,
+                                   ResponseBuffers* buffers)
+    : m_reader(fields, buffers), m_mayThread(threading == Threading::Always || coresToSpare())
 {
 }
 

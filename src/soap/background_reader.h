@@ -28,8 +28,11 @@ public:
         WhenCoresSpare,
         Always, // whatever the cores
     };
+    // buffers, when given, are taken from on the thread as on the event loop's: they guard
+    // themselves.
     explicit BackgroundReader(const QString& fields,
-                              Threading threading = Threading::WhenCoresSpare);
+                              Threading threading = Threading::WhenCoresSpare,
+                              ResponseBuffers* buffers = nullptr);
     // Stops the thread; what is still queued is not read.
     ~BackgroundReader();
     BackgroundReader(const BackgroundReader&) = delete;

@@ -2,8 +2,8 @@
 
 #include "extraction.h"
 
-ResponseReader::ResponseReader(const QString& fields)
-    : m_fields(fields), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
+ResponseReader::ResponseReader(const QString& fields, ResponseBuffers* buffers)
+    : m_fields(fields), m_buffers(buffers), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
 {
     startBody({});
 }
@@ -12,7 +12,7 @@ ResponseReader::~ResponseReader() = default;
 
 void ResponseReader::startBody(const QByteArray& contentType, qint64 expectedBytes)
 {
-    m_decoder.emplace(contentType, expectedBytes);
+    m_decoder.emplace(contentType, expectedBytes, m_buffers);
     m_scan = m_tags.isEmpty() ? nullptr : std::make_unique<ElementScan>(m_tags);
     m_text.clear();
     m_taken = false;

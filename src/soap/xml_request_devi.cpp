@@ -1,15 +1,17 @@
 #include "xml_request_devi.h"
 
-#include "allocator_tuning.h"
 #include "background_reader.h"
 #include "extraction.h"
 #include "response_reader.h"
 #include "request_body.h"
+#include "response_buffers.h"
 
 using namespace Qt::StringLiterals;
 
-XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QObject* parent)
-    : QObject(parent), m_showResponse(std::move(showResponse)), m_exchange(std::move(bounds))
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
+                               ResponseBuffers* buffers, QObject* parent)
+    : QObject(parent), m_showResponse(std::move(showResponse)), m_buffers(buffers),
+      m_exchange(std::move(bounds))
 {
     // Each piece of the body is decoded and searched as it comes, while its bytes are at hand;
     // the exchange need not keep them.
@@ -49,7 +51,8 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
         return;
     }
     request.clear(); // only the body is needed from here on
-    m_reader = std::make_unique<BackgroundReader>(m_fields);
+    m_reader = std::make_unique<BackgroundReader>(
+        m_fields, BackgroundReader::Threading::WhenCoresSpare, m_buffers);
     m_exchange.start(ExchangeRequest{
         "POST",
         address,
@@ -133,7 +136,9 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         result = m_reader->reader().result();
     });
     m_reader.reset();
-    releaseFreedMemoryWhenIdle(response.bodyBytes);
+    if (m_buffers != nullptr) {
+        m_buffers->releaseWhenIdle(response.bodyBytes);
+    }
     if (failure) {
         end(*failure);
         return;

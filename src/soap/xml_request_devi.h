@@ -12,6 +12,7 @@
 #include <optional>
 
 class BackgroundReader;
+class ResponseBuffers;
 
 // One SOAP 1.1 exchange: posts the request, hands the raw response to whoever shows it (the main
 // window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
@@ -23,8 +24,10 @@ public:
     // Receives the raw response as soon as it has arrived, before any extraction.
     using ShowResponse = std::function<void(const QString&)>;
 
+    // buffers, when given, lend the response text the buffer of an earlier one and are told
+    // when a large response has been shown; they outlive the exchange.
     explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {},
-                            QObject* parent = nullptr);
+                            ResponseBuffers* buffers = nullptr, QObject* parent = nullptr);
     ~XMLRequestDevi() override;
 
     // Starts the exchange. finished() follows exactly once, from the event loop, with the
@@ -59,6 +62,7 @@ private:
     void end(const Failure& failure);
 
     ShowResponse m_showResponse;
+    ResponseBuffers* m_buffers;
     Exchange m_exchange;
     QString m_fields;
     // Decodes and searches the body as it arrives; what went wrong there, if anything.

@@ -57,9 +57,10 @@ QString numberPlaceholders(const QString& request)
     return result;
 }
 
-Press::Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds, QObject* parent)
+Press::Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds,
+             ResponseBuffers* buffers, QObject* parent)
     : QObject(parent), m_fields(fields), m_messageBox(std::move(messageBox)),
-      m_bounds(std::move(bounds))
+      m_bounds(std::move(bounds)), m_buffers(buffers)
 {
 }
 
@@ -110,7 +111,8 @@ bool Press::prepareAndDispatch()
     }
 
     m_devi = std::make_unique<XMLRequestDevi>(
-        [this](const QString& response) { m_fields.setTxtWsResponse(response); }, m_bounds);
+        [this](const QString& response) { m_fields.setTxtWsResponse(response); }, m_bounds,
+        m_buffers);
     const Exchange& exchange = m_devi->exchange();
     connect(&exchange, &Exchange::headReceived, this,
             [this](int status, const QByteArray& statusLine, const QByteArray& contentType) {

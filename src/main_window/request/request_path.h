@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class ResponseBuffers;
 class XMLRequestDevi;
 
 using namespace Qt::StringLiterals;
@@ -71,8 +72,9 @@ class Press : public QObject {
 public:
     using MessageBox = std::function<void(const QString&)>;
 
+    // buffers, when given, are the window's: they outlive the press.
     Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds = {},
-          QObject* parent = nullptr);
+          ResponseBuffers* buffers = nullptr, QObject* parent = nullptr);
     ~Press() override; // a running exchange is ended quietly
 
     // Runs the steps up to the dispatch. True: the exchange runs on and finished() follows from
@@ -98,6 +100,7 @@ private:
     MainWindowFields& m_fields;
     MessageBox m_messageBox;
     HttpBounds m_bounds;
+    ResponseBuffers* m_buffers;
     std::unique_ptr<XMLRequestDevi> m_devi;
     PressOutcome m_outcome;
     QElapsedTimer m_clock;
