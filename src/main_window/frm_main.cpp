@@ -124,7 +124,8 @@ void frmMain::cmdRequestClick()
         m_bounds, &m_responseBuffers, this);
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {
-                if (m_press == press) {
+                // Comes from the event loop, after start() below has returned.
+                if (outcome.exchanged) {
                     m_press = nullptr;
                     releaseInput();
                 }

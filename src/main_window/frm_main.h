@@ -51,9 +51,6 @@ public:
     void setTxtWsResponse(const QString& text) override;
     void setTxtResult(const QString& text) override;
 
-    // The press whose exchange runs now, or null.
-    const RequestPath::Press* runningPress() const { return m_press; }
-
     // The memory of the large texts the response box shows and lets go of.
     const ResponseBuffers& responseBuffers() const { return m_responseBuffers; }
 
@@ -96,7 +93,7 @@ private:
 
     HttpBounds m_bounds;
     ResponseBuffers m_responseBuffers; // lent to each press
-    RequestPath::Press* m_press = nullptr;
+    RequestPath::Press* m_press = nullptr; // the press whose exchange runs now
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;
     StatusLabel* m_status;

@@ -26,6 +26,13 @@ Exchange::Exchange(HttpBounds bounds, QObject* parent)
     connect(&m_curlTimer, &QTimer::timeout, this,
             [this] { socketAction(qintptr(CURL_SOCKET_TIMEOUT), 0); });
     connect(&m_idleTimer, &QTimer::timeout, this, &Exchange::checkIdle);
+    m_refusalTimer.setSingleShot(true);
+    m_refusalTimer.setInterval(0);
+    connect(&m_refusalTimer, &QTimer::timeout, this, [this] {
+        if (m_refusal) {
+            fail(*m_refusal);
+        }
+    });
 }
 
 Exchange::~Exchange()
@@ -48,7 +55,7 @@ void Exchange::start(ExchangeRequest request)
     if (isRunning()) {
         cancel();
     }
-    const quint64 serial = ++m_serial;
+    ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
             ExchangeRunning::Host{*this, m_curlTimer, m_bounds, m_keepsBody,
@@ -62,18 +69,20 @@ void Exchange::start(ExchangeRequest request)
         m_idleTimer.start(m_bounds.idle);
         return;
     }
-    // Nothing went out: the handles go now, the failure comes from the event loop.
-    end();
-    refusal->notSent = true;
-    m_refusal = refusal;
-    QMetaObject::invokeMethod(
-        this,
-        [this, serial] {
-            if (serial == m_serial && m_refusal) {
-                fail(*m_refusal);
-            }
-        },
-        Qt::QueuedConnection);
+    end(); // the handles made so far go quietly
+    refuse(std::move(*refusal));
+}
+
+void Exchange::refuse(Failure failure)
+{
+    if (isRunning()) {
+        cancel();
+    }
+    // Nothing goes out: the failure comes from the event loop.
+    ++m_serial;
+    failure.notSent = true;
+    m_refusal = std::move(failure);
+    m_refusalTimer.start();
 }
 
 void Exchange::cancel()
@@ -88,6 +97,7 @@ void Exchange::end()
 {
     m_curlTimer.stop();
     m_idleTimer.stop();
+    m_refusalTimer.stop();
     m_running.reset();
     m_refusal.reset();
 }

@@ -28,10 +28,12 @@ public:
     ~Exchange() override; // a running exchange is ended quietly, with no signal
 
     // Starts the exchange; ends with exactly one of finished() and failed(). Never throws: a
-    // request refused before sending (a URL or header that cannot go out, libcurl missing)
-    // fails with notSent set, emitted later from the event loop. Starting while an exchange
-    // runs cancels it first.
+    // request refused before sending (a URL or header that cannot go out, libcurl missing) is
+    // refused as refuse() does. Starting while an exchange runs cancels it first.
     void start(ExchangeRequest request);
+    // An exchange that sends nothing: it fails with `failure`, notSent set, from the event loop,
+    // and runs until then (cancel() ends it as any other). The one way a request is refused.
+    void refuse(Failure failure);
     // Ends a running exchange at once with failed(Cancelled); nothing when none runs.
     void cancel();
     bool isRunning() const;
@@ -79,9 +81,11 @@ private:
     // while one of them is firing.
     QTimer m_curlTimer;
     QTimer m_idleTimer;
+    // A request refused before sending, failed once the event loop turns; stopped with the
+    // exchange.
+    QTimer m_refusalTimer;
     std::unique_ptr<ExchangeRunning> m_running;
-    // A request refused before sending, failed from the event loop.
     std::optional<Failure> m_refusal;
-    // Counts starts, so that a refusal queued for an exchange since ended is dropped.
+    // Counts starts: a receiver of a signal may have ended this exchange and started another.
     quint64 m_serial = 0;
 };

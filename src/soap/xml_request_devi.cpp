@@ -31,23 +31,10 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     m_exchange.cancel();
     m_failure.reset();
     m_responseShown = false;
-    m_refused = false;
     m_fields = std::move(fields);
     QByteArray body;
     if (std::optional<Failure> refused = failureOf([&] { body = RequestBody::of(request); })) {
-        // Nothing went out; the result comes from the event loop all the same.
-        refused->notSent = true;
-        m_failure = std::move(refused);
-        m_refused = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_refused) {
-                    m_refused = false;
-                    Q_EMIT finished(errorText(*m_failure));
-                }
-            },
-            Qt::QueuedConnection);
+        m_exchange.refuse(std::move(*refused));
         return;
     }
     request.clear(); // only the body is needed from here on
@@ -62,17 +49,12 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
 
 void XMLRequestDevi::cancel()
 {
-    if (m_refused) {
-        m_refused = false;
-        end(ownFailure(FailureText::Cancelled));
-        return;
-    }
     m_exchange.cancel();
 }
 
 bool XMLRequestDevi::isRunning() const
 {
-    return m_refused || m_exchange.isRunning();
+    return m_exchange.isRunning();
 }
 
 std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse& response)

@@ -69,5 +69,4 @@ private:
     std::unique_ptr<BackgroundReader> m_reader;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
-    bool m_refused = false; // refused before the exchange began: finished() is queued
 };

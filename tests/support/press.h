@@ -17,9 +17,8 @@ inline void pressAndWait(PlainFields& fields, const HttpBounds& bounds = {})
 {
     RequestPath::Press press(fields, fields.messageBox(), bounds);
     QSignalSpy ended(&press, &RequestPath::Press::finished);
-    if (press.start()) {
-        QVERIFY(ended.wait(pressWaitMs));
-    }
+    (void)press.start(); // either way the end comes from the event loop
+    QVERIFY(ended.wait(pressWaitMs));
     QCOMPARE(ended.size(), 1);
 }
 

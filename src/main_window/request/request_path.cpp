@@ -72,16 +72,23 @@ bool Press::start()
     if (const std::optional<Failure> failure =
             failureOf([this, &dispatched] { dispatched = prepareAndDispatch(); })) {
         m_devi.reset();
+        m_outcome.exchanged = false;
         m_outcome.failure = failure;
         // Nothing more can be shown when even this fails; the boxes keep what they hold.
         (void)failureOf([this, &failure] { m_fields.setTxtResult(errorText(*failure)); });
-        Q_EMIT finished(m_outcome);
+        endBeforeExchange();
         return false;
     }
     if (!dispatched) {
-        Q_EMIT finished(m_outcome);
+        endBeforeExchange();
     }
     return dispatched;
+}
+
+void Press::endBeforeExchange()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT finished(m_outcome); }, Qt::QueuedConnection);
 }
 
 bool Press::prepareAndDispatch()
@@ -125,7 +132,6 @@ bool Press::prepareAndDispatch()
         m_outcome.bodyBytes = received;
         Q_EMIT progress(received, sent);
     });
-    connect(&exchange, &Exchange::dataReceived, this, &Press::dataReceived);
     connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
     m_outcome.exchanged = true;
     m_clock.start();
@@ -158,11 +164,6 @@ void Press::cancel()
     if (m_devi) {
         m_devi->cancel();
     }
-}
-
-bool Press::isRunning() const
-{
-    return m_devi != nullptr && m_devi->isRunning();
 }
 
 } // namespace RequestPath

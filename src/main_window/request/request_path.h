@@ -77,25 +77,25 @@ public:
           ResponseBuffers* buffers = nullptr, QObject* parent = nullptr);
     ~Press() override; // a running exchange is ended quietly
 
-    // Runs the steps up to the dispatch. True: the exchange runs on and finished() follows from
-    // the event loop. False: the press has ended (and finished() has been emitted).
+    // Runs the steps up to the dispatch. True: the exchange runs on. False: the press ended
+    // before it. Either way finished() follows, from the event loop, never from within start().
     bool start();
     // Ends a running exchange: the Result box gets the cancellation's error text, finished()
     // comes at once.
     void cancel();
-    bool isRunning() const;
 
 Q_SIGNALS:
     // The exchange's signals (see Exchange), passed on while it runs.
     void headReceived(int status, const QByteArray& statusLine, const QByteArray& contentType);
     void progress(qint64 bytesReceived, qint64 bytesSent);
-    void dataReceived(QByteArrayView chunk);
     void finished(const RequestPath::PressOutcome& outcome);
 
 private:
     bool prepareAndDispatch();
     void onResult(const QString& result);
     void endWith(const QString& result);
+    // The press ended before its exchange: finished() once the event loop turns.
+    void endBeforeExchange();
 
     MainWindowFields& m_fields;
     MessageBox m_messageBox;
