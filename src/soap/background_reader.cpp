@@ -103,11 +103,12 @@ void BackgroundReader::feed(QByteArrayView bytes)
     }
 }
 
-void BackgroundReader::feedWhole(QByteArray piece)
+QByteArray BackgroundReader::feedWhole(QByteArray piece)
 {
     m_bodyBytes += piece.size();
     handOver(); // what came before it goes first
     queue(std::move(piece));
+    return freeBuffer();
 }
 
 QByteArray BackgroundReader::freeBuffer()

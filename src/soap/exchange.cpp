@@ -58,7 +58,7 @@ void Exchange::start(ExchangeRequest request)
     ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
-            ExchangeRunning::Host{*this, m_curlTimer, m_bounds, m_keepsBody,
+            ExchangeRunning::Host{*this, m_curlTimer, m_bounds, keepsBody(),
                                   [this](qintptr socket, int events) {
                                       socketAction(socket, events);
                                   }},
@@ -126,16 +126,6 @@ void Exchange::socketAction(qintptr socket, int events)
     afterAction(left);
 }
 
-QByteArray Exchange::takeSignalledPiece(QByteArray next)
-{
-    if (!m_pieceTakeable || !m_running) {
-        return {};
-    }
-    m_pieceTakeable = false; // once
-    next.resize(0);
-    return std::exchange(m_running->response.body, std::move(next));
-}
-
 void Exchange::afterAction(int stillRunning)
 {
     ExchangeRunning& running = *m_running;
@@ -155,6 +145,9 @@ void Exchange::afterAction(int stillRunning)
         running.headsSignalled = running.headsDone;
         running.generationSignalled = running.bodyGeneration;
         running.bodySignalled = 0;
+        if (m_sink != nullptr) {
+            m_sink->startBody(running.response.contentType, running.announced);
+        }
         Q_EMIT headReceived(running.response.status, running.response.statusLine,
                             running.response.contentType);
         if (!goesOn()) {
@@ -166,18 +159,26 @@ void Exchange::afterAction(int stillRunning)
         running.bodySignalled = 0;
     }
     if (running.headDone && running.response.body.size() > running.bodySignalled) {
-        const QByteArrayView chunk =
-            QByteArrayView(running.response.body).sliced(running.bodySignalled);
-        running.bodySignalled = running.response.body.size();
-        m_pieceTakeable = !m_keepsBody;
+        QByteArray& body = running.response.body;
+        const QByteArrayView chunk = QByteArrayView(body).sliced(running.bodySignalled);
+        running.bodySignalled = body.size();
         Q_EMIT dataReceived(chunk);
-        m_pieceTakeable = false;
         if (!goesOn()) {
             return;
         }
-        if (!m_keepsBody) {
+        if (m_sink != nullptr) {
+            // Not kept: the body holds only what came since the last piece.
+            if (m_sink->takesWhole(body.size())) {
+                QByteArray next = m_sink->feedWhole(std::exchange(body, QByteArray()));
+                next.resize(0);
+                body = std::move(next);
+            } else {
+                m_sink->feed(body);
+            }
+        }
+        if (!keepsBody()) {
             // Let go, the room kept for the next pieces.
-            running.response.body.resize(0);
+            body.resize(0);
             running.bodySignalled = 0;
         }
     }

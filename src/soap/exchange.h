@@ -1,6 +1,7 @@
 #pragma once
 
 #include "failure.h"
+#include "body_sink.h"
 #include "exchange_types.h"
 #include "http_bounds.h"
 
@@ -44,12 +45,11 @@ public:
     // dataReceived() may do without it: then each piece is let go once signalled, and only a
     // few of them are ever held.
     void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
-    bool keepsBody() const { return m_keepsBody; }
-    // Within a dataReceived() handler, when the body is not kept: the buffer that holds the
-    // piece just signalled, exactly its bytes, given away so that they need not be copied;
-    // `next`, its bytes dropped and its room kept, takes its place for the pieces to come.
-    // Elsewhere a null array, and nothing changes.
-    QByteArray takeSignalledPiece(QByteArray next);
+    bool keepsBody() const { return m_keepsBody && m_sink == nullptr; }
+    // Where the body of later exchanges goes as it comes: each head before headReceived(), each
+    // piece once dataReceived() has told of it; the body is then not kept. A large piece is handed over whole, its
+    // buffer and all. Null: none. The sink outlives the exchanges it is given for.
+    void setBodySink(BodySink* sink) { m_sink = sink; }
     // The Content-Length of the present response, 0 when it announced none (or one beyond the
     // size bound); known from headReceived() on.
     qint64 announcedBodyBytes() const;
@@ -76,7 +76,7 @@ private:
 
     HttpBounds m_bounds;
     bool m_keepsBody = true;
-    bool m_pieceTakeable = false; // while dataReceived() is being emitted
+    BodySink* m_sink = nullptr;
     // libcurl's timeouts and the idle bound; here rather than in ExchangeRunning, which may end
     // while one of them is firing.
     QTimer m_curlTimer;

@@ -2,9 +2,9 @@
 
 #include "background_reader.h"
 #include "extraction.h"
-#include "response_reader.h"
 #include "request_body.h"
 #include "response_buffers.h"
+#include "response_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,12 +13,8 @@ XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
     : QObject(parent), m_showResponse(std::move(showResponse)), m_buffers(buffers),
       m_exchange(std::move(bounds))
 {
-    // Each piece of the body is decoded and searched as it comes, while its bytes are at hand;
-    // the exchange need not keep them.
-    m_exchange.setKeepsBody(false);
-    connect(&m_exchange, &Exchange::headReceived, this,
-            [this](int, const QByteArray&, const QByteArray& contentType) { onHead(contentType); });
-    connect(&m_exchange, &Exchange::dataReceived, this, &XMLRequestDevi::onData);
+    // Each piece of the body goes to the reader, which decodes and searches it as it comes,
+    // while its bytes are at hand; the exchange need not keep them.
     connect(&m_exchange, &Exchange::finished, this, &XMLRequestDevi::onResponse);
     connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
 }
@@ -40,6 +36,7 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     request.clear(); // only the body is needed from here on
     m_reader = std::make_unique<BackgroundReader>(
         m_fields, BackgroundReader::Threading::WhenCoresSpare, m_buffers);
+    m_exchange.setBodySink(m_reader.get());
     m_exchange.start(ExchangeRequest{
         "POST",
         address,
@@ -72,29 +69,6 @@ std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse
                                         u" (the response was empty)"_s};
 }
 
-void XMLRequestDevi::onHead(const QByteArray& contentType)
-{
-    // A new head (after a redirect or an interim 100): its body starts from empty.
-    if (m_reader) {
-        m_reader->startBody(contentType, m_exchange.announcedBodyBytes());
-    }
-}
-
-void XMLRequestDevi::onData(QByteArrayView bytes)
-{
-    if (!m_reader) {
-        return;
-    }
-    if (m_reader->takesWhole(bytes.size())) {
-        QByteArray piece = m_exchange.takeSignalledPiece(m_reader->freeBuffer());
-        if (piece.size() == bytes.size()) {
-            m_reader->feedWhole(std::move(piece));
-            return;
-        }
-    }
-    m_reader->feed(bytes);
-}
-
 void XMLRequestDevi::onResponse(const ExchangeResponse& response)
 {
     if (std::optional<Failure> failure = emptyErrorResponse(response)) {
@@ -117,7 +91,7 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         m_responseShown = true;
         result = m_reader->reader().result();
     });
-    m_reader.reset();
+    dropReader();
     if (m_buffers != nullptr) {
         m_buffers->releaseWhenIdle(response.bodyBytes);
     }
@@ -128,9 +102,15 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
     Q_EMIT finished(result);
 }
 
+void XMLRequestDevi::dropReader()
+{
+    m_exchange.setBodySink(nullptr);
+    m_reader.reset();
+}
+
 void XMLRequestDevi::end(const Failure& failure)
 {
-    m_reader.reset();
+    dropReader();
     m_failure = failure;
     Q_EMIT finished(errorText(failure));
 }

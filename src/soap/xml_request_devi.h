@@ -56,10 +56,10 @@ Q_SIGNALS:
     void finished(const QString& result);
 
 private:
-    void onHead(const QByteArray& contentType);
-    void onData(QByteArrayView bytes);
     void onResponse(const ExchangeResponse& response);
     void end(const Failure& failure);
+    // The reader goes, and the exchange gives it nothing more.
+    void dropReader();
 
     ShowResponse m_showResponse;
     ResponseBuffers* m_buffers;
