@@ -79,8 +79,10 @@ frmMain::frmMain(QWidget* parent)
     // The texts the response box's undo lets go of are recycled as those it replaces are.
     m_txtWsResponse->setOnForgottenText(
         [this](QString text) { m_responseBuffers.offer(std::move(text)); });
-    m_status = new StatusLabel(*this, qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)),
-                               [this] { return QStringView(m_txtWsResponse->text()); });
+    m_status = new StatusLabel(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)), this);
+    connect(this, &frmMain::pressRequested, m_status, &StatusLabel::pressRequested);
+    connect(this, &frmMain::pressStarted, m_status, &StatusLabel::pressStarted);
+    connect(this, &frmMain::pressFinished, m_status, &StatusLabel::pressFinished);
 
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);

@@ -27,6 +27,7 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     m_exchange.cancel();
     m_failure.reset();
     m_responseShown = false;
+    m_fault.reset();
     m_fields = std::move(fields);
     QByteArray body;
     if (std::optional<Failure> refused = failureOf([&] { body = RequestBody::of(request); })) {
@@ -89,6 +90,7 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         // The raw response is shown before any extraction, so it stays even if that fails.
         m_showResponse(text);
         m_responseShown = true;
+        m_fault = soapFault(text);
         result = m_reader->reader().result();
     });
     dropReader();

@@ -3,6 +3,7 @@
 #include "exchange.h"
 #include "failure.h"
 #include "http_bounds.h"
+#include "soap_fault.h"
 
 #include <QObject>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     // response was shown.
     const std::optional<Failure>& failure() const { return m_failure; }
     bool responseShown() const { return m_responseShown; }
+    // The Fault of the response shown, if it is one: found when the response is read.
+    const std::optional<SoapFault>& fault() const { return m_fault; }
 
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
@@ -69,4 +72,5 @@ private:
     std::unique_ptr<BackgroundReader> m_reader;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
+    std::optional<SoapFault> m_fault;
 };

@@ -144,6 +144,7 @@ void Press::onResult(const QString& result)
     m_outcome.elapsed = std::chrono::milliseconds(m_clock.elapsed());
     m_outcome.failure = m_devi->failure();
     m_outcome.responseShown = m_devi->responseShown();
+    m_outcome.fault = m_devi->fault();
     // The exchange object is done; it goes once its signal has returned.
     m_devi.release()->deleteLater();
     endWith(result);

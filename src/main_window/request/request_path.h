@@ -4,6 +4,7 @@
 
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
+#include <soap/soap_fault.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,6 +58,7 @@ struct PressOutcome {
     // The exchange's failure, if it failed; failure->notSent: nothing went out.
     std::optional<Failure> failure;
     bool responseShown = false;           // the XML response box was written
+    std::optional<SoapFault> fault;       // the Fault of the response shown, if it is one
     int status = 0;                       // the last response head's status, 0 when none came
     QByteArray statusLine;                // that head's status line, trimmed
     qint64 bodyBytes = 0;                 // the bytes of that response's body

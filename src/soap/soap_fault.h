@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+struct SoapFault {
+    QString code;
+    QString string;
+};
+
+// The faultcode and faultstring of a SOAP 1.1 Fault in the body, read from its first 64 Ki
+// units (a fault is small; a large answer is no fault).
+std::optional<SoapFault> soapFault(QStringView response);
