@@ -5,9 +5,9 @@
 #include "table_reporter.h"
 
 #include <main_window/frm_main.h>
-#include <soap/response_buffers.h>
-#include <soap/field_search.h>
 #include <soap/extraction.h>
+#include <soap/field_search.h>
+#include <soap/response_buffers.h>
 
 #include <QCoreApplication>
 #include <QFile>

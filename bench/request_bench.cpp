@@ -8,8 +8,8 @@
 #include "table_reporter.h"
 
 #include <main_window/request/request_path.h>
-#include <soap/field_search.h>
 #include <soap/extraction.h>
+#include <soap/field_search.h>
 
 #include <QElapsedTimer>
 

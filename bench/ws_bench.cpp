@@ -14,10 +14,9 @@
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
 
-#include <app/allocator_policy.h>
-
 #include <QApplication>
 
+#include <app/allocator_policy.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 // the joined fields and the fallback cut.
 #include "fuzz_text.h"
 
+#include <soap/extraction.h>
 #include <soap/field_search.h>
 #include <soap/response_decoding.h>
 #include <soap/response_reader.h>
 #include <soap/upper_case.h>
-#include <soap/extraction.h>
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // text has its form and names a cause, and a well-framed answer is shown and searched as sent.
 #include "fuzz_text.h"
 
-#include <soap/response_decoding.h>
 #include <soap/extraction.h>
+#include <soap/response_decoding.h>
 #include <soap/xml_request_devi.h>
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // and serializes the same; one that does not load says why.
 #include "fuzz_text.h"
 
-#include <soap/xml_document.h>
 #include <soap/request_body.h>
+#include <soap/xml_document.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

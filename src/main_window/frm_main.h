@@ -92,7 +92,7 @@ private:
     QCheckBox* m_chkString;
 
     HttpBounds m_bounds;
-    ResponseBuffers m_responseBuffers; // lent to each press
+    ResponseBuffers m_responseBuffers;     // lent to each press
     RequestPath::Press* m_press = nullptr; // the press whose exchange runs now
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;

@@ -58,10 +58,9 @@ void Exchange::start(ExchangeRequest request)
     ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
-            ExchangeRunning::Host{*this, m_curlTimer, m_bounds, keepsBody(),
-                                  [this](qintptr socket, int events) {
-                                      socketAction(socket, events);
-                                  }},
+            ExchangeRunning::Host{
+                *this, m_curlTimer, m_bounds, keepsBody(),
+                [this](qintptr socket, int events) { socketAction(socket, events); }},
             curlLibrary());
         m_running->setUp(request);
     });

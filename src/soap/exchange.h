@@ -1,8 +1,8 @@
 #pragma once
 
-#include "failure.h"
 #include "body_sink.h"
 #include "exchange_types.h"
+#include "failure.h"
 #include "http_bounds.h"
 
 #include <QByteArray>
@@ -47,8 +47,8 @@ public:
     void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
     bool keepsBody() const { return m_keepsBody && m_sink == nullptr; }
     // Where the body of later exchanges goes as it comes: each head before headReceived(), each
-    // piece once dataReceived() has told of it; the body is then not kept. A large piece is handed over whole, its
-    // buffer and all. Null: none. The sink outlives the exchanges it is given for.
+    // piece once dataReceived() has told of it; the body is then not kept. A large piece is handed
+    // over whole, its buffer and all. Null: none. The sink outlives the exchanges it is given for.
     void setBodySink(BodySink* sink) { m_sink = sink; }
     // The Content-Length of the present response, 0 when it announced none (or one beyond the
     // size bound); known from headReceived() on.

@@ -63,9 +63,7 @@ struct ExchangeRunning {
         std::function<void(qintptr socket, int events)> socketAction;
     };
 
-    ExchangeRunning(Host lent, const CurlLibrary& library) : host(std::move(lent)), curl(library)
-    {
-    }
+    ExchangeRunning(Host lent, const CurlLibrary& library) : host(std::move(lent)), curl(library) {}
     ~ExchangeRunning();
     ExchangeRunning(const ExchangeRunning&) = delete;
     ExchangeRunning& operator=(const ExchangeRunning&) = delete;

@@ -3,7 +3,8 @@
 #include "extraction.h"
 
 ResponseReader::ResponseReader(const QString& fields, ResponseBuffers* buffers)
-    : m_fields(fields), m_buffers(buffers), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
+    : m_fields(fields), m_buffers(buffers),
+      m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
 {
     startBody({});
 }

@@ -234,7 +234,8 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer()
             QVERIFY2(*held == heldExpected, qPrintable(u"the copy, step %1"_s.arg(i)));
         }
         if (step.spare) {
-            QVERIFY2(m_window->responseBuffers().holdsSpare() == *step.spare, qPrintable(u"the spare, step %1"_s.arg(i)));
+            QVERIFY2(m_window->responseBuffers().holdsSpare() == *step.spare,
+                     qPrintable(u"the spare, step %1"_s.arg(i)));
         }
         if (step.reuses >= 0) {
             QVERIFY2(buffers.last() == buffers.at(step.reuses),

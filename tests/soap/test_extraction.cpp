@@ -1,9 +1,9 @@
+#include <soap/extraction.h>
 #include <soap/field_search.h>
 #include <soap/response_decoding.h>
 #include <soap/response_reader.h>
 #include <soap/tag_scan.h>
 #include <soap/upper_case.h>
-#include <soap/extraction.h>
 #include <soap/xml_request_devi.h>
 
 #include <QRandomGenerator>

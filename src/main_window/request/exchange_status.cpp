@@ -1,6 +1,5 @@
 #include "exchange_status.h"
 
-
 namespace ExchangeStatus {
 
 namespace {
