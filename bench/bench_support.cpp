@@ -181,9 +181,13 @@ void press(frmMain& window)
 {
     // The exchange runs on the event loop; the press has ended when the window says so.
     QEventLoop ended;
-    QObject::connect(&window, &frmMain::pressFinished, &ended, &QEventLoop::quit);
+    bool done = false;
+    QObject::connect(&window, &frmMain::pressFinished, &ended, [&ended, &done] {
+        done = true;
+        ended.quit();
+    });
     window.findChild<QPushButton*>(u"cmdRequest"_s)->click();
-    if (window.runningPress() != nullptr) {
+    if (!done) {
         ended.exec();
     }
     window.findChild<TextArea*>(u"txtWsResponse"_s)->repaint();

@@ -5,9 +5,9 @@
 #include "table_reporter.h"
 
 #include <main_window/frm_main.h>
-#include <soap/allocator_tuning.h>
+#include <soap/extraction.h>
 #include <soap/field_search.h>
-#include <soap/xml_request_devi.h>
+#include <soap/response_buffers.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,7 +107,7 @@ int memorySeriesChild(qsizetype characters)
             result |= pressGaveResult(window) ? 0 : 1;
         }
         // Once idle, what it still holds, beside what it held before and the text on show.
-        QTest::qWait(freedMemoryReleaseDelayMs + 500);
+        QTest::qWait(ResponseBuffers::releaseDelayMs + 500);
         const double held = statusMb("VmRSS");
         const double shown = double(characters) * 2 / 1048576.0;
         // The third first: it is the figure; the first is its baseline, the second a row of its
@@ -268,7 +268,7 @@ void registerExtractionBenchmarks()
         for (auto _ : state) {
             QStringList texts;
             for (const QString& field : fields) {
-                texts.append(XMLRequestDevi::buscarXML(field, response));
+                texts.append(Extraction::elementText(field, response));
             }
             benchmark::DoNotOptimize(texts);
         }

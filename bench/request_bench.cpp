@@ -8,8 +8,8 @@
 #include "table_reporter.h"
 
 #include <main_window/request/request_path.h>
+#include <soap/extraction.h>
 #include <soap/field_search.h>
-#include <soap/xml_request_devi.h>
 
 #include <QElapsedTimer>
 
@@ -127,7 +127,7 @@ void registerExtraction()
                                          QStringList texts;
                                          for (const QString& field : *fields) {
                                              texts.append(
-                                                 XMLRequestDevi::buscarXML(field, *response));
+                                                 Extraction::elementText(field, *response));
                                              if (clock.elapsed() > capMs()) {
                                                  state.SetLabel("capped");
                                                  break;

@@ -34,7 +34,11 @@ void registerStatusBenchmarks()
             [service, ours](benchmark::State& state) {
                 const std::shared_ptr<Service> server = service();
                 frmMain window;
-                window.findChild<StatusLabel*>()->setUpdating(ours);
+                if (!ours) {
+                    // The label hears of presses from the window's signals alone.
+                    QObject::disconnect(&window, nullptr, window.findChild<StatusLabel*>(),
+                                        nullptr);
+                }
                 showFilledIn(window, server->url());
                 press(window);
                 for (auto _ : state) {

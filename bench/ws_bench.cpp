@@ -14,17 +14,16 @@
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
 
-#include <soap/allocator_tuning.h>
-
 #include <QApplication>
 
+#include <app/allocator_policy.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     // As the program does at its start, so that the press is measured as it runs there.
-    tuneAllocatorForLargeResponses();
+    applyAllocatorPolicy();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

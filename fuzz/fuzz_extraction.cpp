@@ -3,11 +3,11 @@
 // the joined fields and the fallback cut.
 #include "fuzz_text.h"
 
+#include <soap/extraction.h>
 #include <soap/field_search.h>
 #include <soap/response_decoding.h>
 #include <soap/response_reader.h>
 #include <soap/upper_case.h>
-#include <soap/xml_request_devi.h>
 
 #include <QStringList>
 
@@ -58,7 +58,7 @@ void inPieces(const QString& fields, const QString& response, const QList<QStrin
         at += qMin(piece, body.size() - at);
     }
     FUZZ_CHECK(reader.takeText() == text);
-    FUZZ_CHECK(reader.result() == XMLRequestDevi::resultOf(fields, text));
+    FUZZ_CHECK(reader.result() == Extraction::resultOf(fields, text));
 }
 
 } // namespace
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList texts;
     if (!fields.isEmpty()) {
         for (const QString& name : fields.split(u',')) {
-            const QString text = XMLRequestDevi::buscarXML(name, response);
+            const QString text = Extraction::elementText(name, response);
             FUZZ_CHECK(text == foundInCopy(name, response));
             if (text != u"N/A") {
                 FUZZ_CHECK(response.contains(text));
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
              fields.isEmpty() ? QList<QStringView>()
                               : findElementViews(fields.split(u','), response));
 
-    const QString cut = XMLRequestDevi::fallbackCut(response);
+    const QString cut = Extraction::fallbackCut(response);
     const qsizetype result = response.indexOf(u"Result>");
     if (!cut.isEmpty()) {
         FUZZ_CHECK(result >= 0);
@@ -124,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QString joined = texts.join(u',');
-    FUZZ_CHECK(XMLRequestDevi::resultOf(fields, response) == (joined.isEmpty() ? cut : joined));
+    FUZZ_CHECK(Extraction::resultOf(fields, response) == (joined.isEmpty() ? cut : joined));
     return 0;
 }

@@ -4,6 +4,7 @@
 // text has its form and names a cause, and a well-framed answer is shown and searched as sent.
 #include "fuzz_text.h"
 
+#include <soap/extraction.h>
 #include <soap/response_decoding.h>
 #include <soap/xml_request_devi.h>
 
@@ -161,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mode == 2 && bytes.size() <= bounds.maxBodyBytes) {
         FUZZ_CHECK(showings == 1);
         FUZZ_CHECK(shown == decodeResponse(bytes, {}));
-        FUZZ_CHECK(result == XMLRequestDevi::resultOf(fields, shown));
+        FUZZ_CHECK(result == Extraction::resultOf(fields, shown));
     }
     if (mode == 2 && bytes.size() > bounds.maxBodyBytes) {
         FUZZ_CHECK(result.startsWith(u"Error: 1004 - "));
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(failed); // one line of the bytes, again and again: no trailer ends
     }
     if (mode == 3 && status < 300) {
-        FUZZ_CHECK(!failed || result == XMLRequestDevi::resultOf(fields, shown));
+        FUZZ_CHECK(!failed || result == Extraction::resultOf(fields, shown));
     }
     return 0;
 }

@@ -2,15 +2,15 @@
 // and serializes the same; one that does not load says why.
 #include "fuzz_text.h"
 
+#include <soap/request_body.h>
 #include <soap/xml_document.h>
-#include <soap/xml_request_devi.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const QString request = textOf(lastPart(input));
 
-    const QStringView documentText = XMLRequestDevi::documentText(request);
+    const QStringView documentText = RequestBody::documentText(request);
     FUZZ_CHECK(request.endsWith(documentText));
 
     XmlDocument document;

@@ -1,5 +1,6 @@
+#include "allocator_policy.h"
+
 #include <main_window/frm_main.h>
-#include <soap/allocator_tuning.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -165,7 +166,7 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
 
-    tuneAllocatorForLargeResponses();
+    applyAllocatorPolicy();
     std::optional<PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
     opening.reset();

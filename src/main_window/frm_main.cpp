@@ -4,7 +4,6 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
-#include <soap/allocator_tuning.h>
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
@@ -70,9 +69,12 @@ frmMain::frmMain(QWidget* parent)
     m_txtXmlSoap->setXmlColouring(true);
     m_txtWsResponse->setXmlColouring(true);
     // The texts the response box's undo lets go of are recycled as those it replaces are.
-    m_txtWsResponse->setOnForgottenText(offerSpareText);
-    m_status = new StatusLabel(*this, qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)),
-                               [this] { return QStringView(m_txtWsResponse->text()); });
+    m_txtWsResponse->setOnForgottenText(
+        [this](QString text) { m_responseBuffers.offer(std::move(text)); });
+    m_status = new StatusLabel(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s)), this);
+    connect(this, &frmMain::pressRequested, m_status, &StatusLabel::pressRequested);
+    connect(this, &frmMain::pressStarted, m_status, &StatusLabel::pressStarted);
+    connect(this, &frmMain::pressFinished, m_status, &StatusLabel::pressFinished);
 
     // Escape is taken only while an exchange runs; otherwise it stays the boxes' own.
     m_escape->setContext(Qt::WindowShortcut);
@@ -86,8 +88,10 @@ frmMain::frmMain(QWidget* parent)
 
 frmMain::~frmMain()
 {
-    // A running exchange ends quietly, before the boxes it would write go.
+    // A running exchange ends quietly, before the boxes it would write go; the response box
+    // offers nothing more to the buffers, which go before it.
     delete m_press;
+    m_txtWsResponse->setOnForgottenText({});
 }
 
 std::unique_ptr<frmMain> frmMain::start()
@@ -108,10 +112,11 @@ void frmMain::cmdRequestClick()
             const NormalCursor normal;
             messageBox(text, this);
         },
-        m_bounds, this);
+        m_bounds, &m_responseBuffers, this);
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {
-                if (m_press == press) {
+                // Comes from the event loop, after start() below has returned.
+                if (outcome.exchanged) {
                     m_press = nullptr;
                     releaseInput();
                 }
@@ -232,7 +237,7 @@ void frmMain::setTxtWsResponse(const QString& text)
     // held elsewhere.
     QString replaced = m_txtWsResponse->text();
     m_txtWsResponse->setText(text);
-    offerSpareText(std::move(replaced));
+    m_responseBuffers.offer(std::move(replaced));
 }
 
 void frmMain::setTxtResult(const QString& text)

@@ -2,6 +2,7 @@
 
 #include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
+#include <soap/response_buffers.h>
 #include <windowing/control_table.h>
 #include <windowing/input_hold.h>
 #include <windowing/wait_cursor.h>
@@ -49,8 +50,8 @@ public:
     void setTxtWsResponse(const QString& text) override;
     void setTxtResult(const QString& text) override;
 
-    // The press whose exchange runs now, or null.
-    const RequestPath::Press* runningPress() const { return m_press; }
+    // The memory of the large texts the response box shows and lets go of.
+    const ResponseBuffers& responseBuffers() const { return m_responseBuffers; }
 
     // Bounds of the exchanges of later presses (tests shorten them).
     void setBounds(HttpBounds bounds) { m_bounds = std::move(bounds); }
@@ -88,7 +89,8 @@ private:
     QCheckBox* m_chkString;
 
     HttpBounds m_bounds;
-    RequestPath::Press* m_press = nullptr;
+    ResponseBuffers m_responseBuffers;     // lent to each press
+    RequestPath::Press* m_press = nullptr; // the press whose exchange runs now
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;
     StatusLabel* m_status;

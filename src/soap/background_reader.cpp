@@ -16,8 +16,9 @@ bool coresToSpare()
 
 } // namespace
 
-BackgroundReader::BackgroundReader(const QString& fields, Threading threading)
-    : m_reader(fields), m_mayThread(threading == Threading::Always || coresToSpare())
+BackgroundReader::BackgroundReader(const QString& fields, Threading threading,
+                                   ResponseBuffers* buffers)
+    : m_reader(fields, buffers), m_mayThread(threading == Threading::Always || coresToSpare())
 {
 }
 
@@ -102,11 +103,12 @@ void BackgroundReader::feed(QByteArrayView bytes)
     }
 }
 
-void BackgroundReader::feedWhole(QByteArray piece)
+QByteArray BackgroundReader::feedWhole(QByteArray piece)
 {
     m_bodyBytes += piece.size();
     handOver(); // what came before it goes first
     queue(std::move(piece));
+    return freeBuffer();
 }
 
 QByteArray BackgroundReader::freeBuffer()

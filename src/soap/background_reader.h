@@ -1,5 +1,6 @@
 #pragma once
 
+#include "body_sink.h"
 #include "failure.h"
 #include "response_reader.h"
 
@@ -19,7 +20,7 @@
 // long as the transfer, not the transfer and the reading one after the other. A small body is
 // read at once, as it comes, at no cost of a thread. What comes out is exactly what the reader
 // gives for the same pieces.
-class BackgroundReader {
+class BackgroundReader : public BodySink {
 public:
     enum class Threading {
         // A thread only with a core to spare for it beside the event loop's thread and one
@@ -28,26 +29,27 @@ public:
         WhenCoresSpare,
         Always, // whatever the cores
     };
+    // buffers, when given, are taken from on the thread as on the event loop's: they guard
+    // themselves.
     explicit BackgroundReader(const QString& fields,
-                              Threading threading = Threading::WhenCoresSpare);
+                              Threading threading = Threading::WhenCoresSpare,
+                              ResponseBuffers* buffers = nullptr);
     // Stops the thread; what is still queued is not read.
-    ~BackgroundReader();
+    ~BackgroundReader() override;
     BackgroundReader(const BackgroundReader&) = delete;
     BackgroundReader& operator=(const BackgroundReader&) = delete;
 
     // As ResponseReader's: a head, then the pieces of its body.
-    void startBody(const QByteArray& contentType, qint64 expectedBytes = 0);
-    void feed(QByteArrayView bytes);
-    // Whether a piece is best given whole (feedWhole), its buffer and all: once the thread
-    // reads, a piece of a batch's size or more.
-    bool takesWhole(qsizetype pieceBytes) const
+    void startBody(const QByteArray& contentType, qint64 expectedBytes) override;
+    void feed(QByteArrayView bytes) override;
+    // Once the thread reads: a piece of a batch's size or more.
+    bool takesWhole(qsizetype pieceBytes) const override
     {
         return m_thread.joinable() && pieceBytes >= batchBytes;
     }
-    // A piece as feed() takes it, but the buffer is handed over instead of copied. Its bytes
-    // are neither written nor freed before the next call to this object, so that a view of
-    // them taken earlier stays good till then.
-    void feedWhole(QByteArray piece);
+    // A piece as feed() takes it, but the buffer is handed over instead of copied; what comes
+    // back is freeBuffer().
+    QByteArray feedWhole(QByteArray piece) override;
     // An emptied buffer of a piece read, for the next piece to be received into.
     QByteArray freeBuffer();
 

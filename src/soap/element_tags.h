@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-// The start and end tag that buscarXML looks for, upper-cased: "<" + TAG + ">" and
+// The start and end tag that Extraction::elementText looks for, upper-cased: "<" + TAG + ">" and
 // "</" + TAG + ">". Built here only, so every search agrees on them.
 struct ElementTags {
     QString name;  // the upper-cased tag
@@ -12,6 +12,3 @@ struct ElementTags {
 
     static ElementTags of(QStringView tag);
 };
-
-// Whether upperCase(text) holds upperNeedle at index at (false when it would run past the end).
-bool holdsUpperCasedAt(QStringView text, QStringView upperNeedle, qsizetype at);

@@ -26,6 +26,13 @@ Exchange::Exchange(HttpBounds bounds, QObject* parent)
     connect(&m_curlTimer, &QTimer::timeout, this,
             [this] { socketAction(qintptr(CURL_SOCKET_TIMEOUT), 0); });
     connect(&m_idleTimer, &QTimer::timeout, this, &Exchange::checkIdle);
+    m_refusalTimer.setSingleShot(true);
+    m_refusalTimer.setInterval(0);
+    connect(&m_refusalTimer, &QTimer::timeout, this, [this] {
+        if (m_refusal) {
+            fail(*m_refusal);
+        }
+    });
 }
 
 Exchange::~Exchange()
@@ -48,27 +55,33 @@ void Exchange::start(ExchangeRequest request)
     if (isRunning()) {
         cancel();
     }
-    const quint64 serial = ++m_serial;
+    ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
-        m_running = std::make_unique<Running>(*this, curlLibrary());
+        m_running = std::make_unique<ExchangeRunning>(
+            ExchangeRunning::Host{
+                *this, m_curlTimer, m_bounds, keepsBody(),
+                [this](qintptr socket, int events) { socketAction(socket, events); }},
+            curlLibrary());
         m_running->setUp(request);
     });
     if (!refusal) {
         m_idleTimer.start(m_bounds.idle);
         return;
     }
-    // Nothing went out: the handles go now, the failure comes from the event loop.
-    end();
-    refusal->notSent = true;
-    m_refusal = refusal;
-    QMetaObject::invokeMethod(
-        this,
-        [this, serial] {
-            if (serial == m_serial && m_refusal) {
-                fail(*m_refusal);
-            }
-        },
-        Qt::QueuedConnection);
+    end(); // the handles made so far go quietly
+    refuse(std::move(*refusal));
+}
+
+void Exchange::refuse(Failure failure)
+{
+    if (isRunning()) {
+        cancel();
+    }
+    // Nothing goes out: the failure comes from the event loop.
+    ++m_serial;
+    failure.notSent = true;
+    m_refusal = std::move(failure);
+    m_refusalTimer.start();
 }
 
 void Exchange::cancel()
@@ -83,6 +96,7 @@ void Exchange::end()
 {
     m_curlTimer.stop();
     m_idleTimer.stop();
+    m_refusalTimer.stop();
     m_running.reset();
     m_refusal.reset();
 }
@@ -111,19 +125,9 @@ void Exchange::socketAction(qintptr socket, int events)
     afterAction(left);
 }
 
-QByteArray Exchange::takeSignalledPiece(QByteArray next)
-{
-    if (!m_pieceTakeable || !m_running) {
-        return {};
-    }
-    m_pieceTakeable = false; // once
-    next.resize(0);
-    return std::exchange(m_running->response.body, std::move(next));
-}
-
 void Exchange::afterAction(int stillRunning)
 {
-    Running& running = *m_running;
+    ExchangeRunning& running = *m_running;
     std::optional<CURLcode> result;
     int queued = 0;
     while (CURLMsg* message = running.curl.multi_info_read(running.multi.get(), &queued)) {
@@ -140,6 +144,9 @@ void Exchange::afterAction(int stillRunning)
         running.headsSignalled = running.headsDone;
         running.generationSignalled = running.bodyGeneration;
         running.bodySignalled = 0;
+        if (m_sink != nullptr) {
+            m_sink->startBody(running.response.contentType, running.announced);
+        }
         Q_EMIT headReceived(running.response.status, running.response.statusLine,
                             running.response.contentType);
         if (!goesOn()) {
@@ -151,18 +158,26 @@ void Exchange::afterAction(int stillRunning)
         running.bodySignalled = 0;
     }
     if (running.headDone && running.response.body.size() > running.bodySignalled) {
-        const QByteArrayView chunk =
-            QByteArrayView(running.response.body).sliced(running.bodySignalled);
-        running.bodySignalled = running.response.body.size();
-        m_pieceTakeable = !m_keepsBody;
+        QByteArray& body = running.response.body;
+        const QByteArrayView chunk = QByteArrayView(body).sliced(running.bodySignalled);
+        running.bodySignalled = body.size();
         Q_EMIT dataReceived(chunk);
-        m_pieceTakeable = false;
         if (!goesOn()) {
             return;
         }
-        if (!m_keepsBody) {
+        if (m_sink != nullptr) {
+            // Not kept: the body holds only what came since the last piece.
+            if (m_sink->takesWhole(body.size())) {
+                QByteArray next = m_sink->feedWhole(std::exchange(body, QByteArray()));
+                next.resize(0);
+                body = std::move(next);
+            } else {
+                m_sink->feed(body);
+            }
+        }
+        if (!keepsBody()) {
             // Let go, the room kept for the next pieces.
-            running.response.body.resize(0);
+            body.resize(0);
             running.bodySignalled = 0;
         }
     }
@@ -183,7 +198,7 @@ void Exchange::afterAction(int stillRunning)
 
 void Exchange::finish(int curlResult)
 {
-    const Running& running = *m_running;
+    const ExchangeRunning& running = *m_running;
     const CURLcode result = CURLcode(curlResult);
     if (running.outOfMemory) {
         fail(outOfMemory());
@@ -256,7 +271,7 @@ void Exchange::checkIdle()
     if (!m_running) {
         return;
     }
-    Running& running = *m_running;
+    ExchangeRunning& running = *m_running;
     const auto quiet =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - running.lastActivity);
     if (quiet < m_bounds.idle) {

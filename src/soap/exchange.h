@@ -1,33 +1,20 @@
 #pragma once
 
+#include "body_sink.h"
+#include "exchange_types.h"
 #include "failure.h"
 #include "http_bounds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
-#include <utility>
 
-struct ExchangeRequest {
-    QByteArray method;                          // "GET" or "POST"
-    QString url;                                // http:// or https:// only
-    QList<std::pair<QString, QString>> headers; // name, value
-    QByteArray body;                            // POST only
-};
-
-struct ExchangeResponse {
-    int status = 0;         // the HTTP status of the final response (after redirects)
-    QByteArray statusLine;  // e.g. "HTTP/1.1 500 Internal Server Error", trimmed
-    QByteArray contentType; // the final response's Content-Type value
-    QByteArray body;        // the body as it arrived, decompressed (empty unless kept)
-    qint64 bodyBytes = 0;   // the body's size, also when it was not kept
-};
+struct ExchangeRunning;
 
 // One HTTP exchange over libcurl's multi interface, driven by the event loop: curl's sockets on
 // QSocketNotifiers, its timeouts on a single-shot QTimer, the idle bound on another. No polling,
@@ -42,10 +29,12 @@ public:
     ~Exchange() override; // a running exchange is ended quietly, with no signal
 
     // Starts the exchange; ends with exactly one of finished() and failed(). Never throws: a
-    // request refused before sending (a URL or header that cannot go out, libcurl missing)
-    // fails with notSent set, emitted later from the event loop. Starting while an exchange
-    // runs cancels it first.
+    // request refused before sending (a URL or header that cannot go out, libcurl missing) is
+    // refused as refuse() does. Starting while an exchange runs cancels it first.
     void start(ExchangeRequest request);
+    // An exchange that sends nothing: it fails with `failure`, notSent set, from the event loop,
+    // and runs until then (cancel() ends it as any other). The one way a request is refused.
+    void refuse(Failure failure);
     // Ends a running exchange at once with failed(Cancelled); nothing when none runs.
     void cancel();
     bool isRunning() const;
@@ -56,19 +45,14 @@ public:
     // dataReceived() may do without it: then each piece is let go once signalled, and only a
     // few of them are ever held.
     void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
-    bool keepsBody() const { return m_keepsBody; }
-    // Within a dataReceived() handler, when the body is not kept: the buffer that holds the
-    // piece just signalled, exactly its bytes, given away so that they need not be copied;
-    // `next`, its bytes dropped and its room kept, takes its place for the pieces to come.
-    // Elsewhere a null array, and nothing changes.
-    QByteArray takeSignalledPiece(QByteArray next);
+    bool keepsBody() const { return m_keepsBody && m_sink == nullptr; }
+    // Where the body of later exchanges goes as it comes: each head before headReceived(), each
+    // piece once dataReceived() has told of it; the body is then not kept. A large piece is handed
+    // over whole, its buffer and all. Null: none. The sink outlives the exchanges it is given for.
+    void setBodySink(BodySink* sink) { m_sink = sink; }
     // The Content-Length of the present response, 0 when it announced none (or one beyond the
     // size bound); known from headReceived() on.
     qint64 announcedBodyBytes() const;
-
-    // The most that the request line and headers together may take: libcurl builds them in a
-    // buffer of 1 MiB.
-    static constexpr qsizetype maxHeadBytes = 1024 * 1024 - 8 * 1024;
 
 Q_SIGNALS:
     // The head of a response has arrived. After a redirect or an interim 100 a new head comes:
@@ -82,14 +66,7 @@ Q_SIGNALS:
     void finished(const ExchangeResponse& response);
     void failed(const Failure& failure);
 
-public:
-    // A started exchange's handles and state, known only to exchange.cpp and libcurl's callbacks
-    // there.
-    struct Running;
-
 private:
-    friend struct Running;
-
     void fail(Failure failure);
     void finish(int curlResult);
     void socketAction(qintptr socket, int events);
@@ -99,14 +76,16 @@ private:
 
     HttpBounds m_bounds;
     bool m_keepsBody = true;
-    bool m_pieceTakeable = false; // while dataReceived() is being emitted
-    // libcurl's timeouts and the idle bound; here rather than in Running, which may end while
-    // one of them is firing.
+    BodySink* m_sink = nullptr;
+    // libcurl's timeouts and the idle bound; here rather than in ExchangeRunning, which may end
+    // while one of them is firing.
     QTimer m_curlTimer;
     QTimer m_idleTimer;
-    std::unique_ptr<Running> m_running;
-    // A request refused before sending, failed from the event loop.
+    // A request refused before sending, failed once the event loop turns; stopped with the
+    // exchange.
+    QTimer m_refusalTimer;
+    std::unique_ptr<ExchangeRunning> m_running;
     std::optional<Failure> m_refusal;
-    // Counts starts, so that a refusal queued for an exchange since ended is dropped.
+    // Counts starts: a receiver of a signal may have ended this exchange and started another.
     quint64 m_serial = 0;
 };

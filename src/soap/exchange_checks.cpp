@@ -44,8 +44,8 @@ void checkUrl(const QString& url)
         throw ownFailure(FailureText::SchemeNotAllowed, {url.left(200)});
     }
     const qsizetype bytes = url.toUtf8().size();
-    if (bytes > Exchange::maxHeadBytes) {
-        refuseTooLong(u"URL"_s, bytes, Exchange::maxHeadBytes);
+    if (bytes > maxRequestHeadBytes) {
+        refuseTooLong(u"URL"_s, bytes, maxRequestHeadBytes);
     }
 }
 
@@ -69,13 +69,13 @@ void checkRequest(const ExchangeRequest& request)
         }
         refuseLoneSurrogate(value, name + u" header"_s);
         const qsizetype line = headerLine(name, value).size();
-        if (line > Exchange::maxHeadBytes) {
-            refuseTooLong(name + u" header"_s, line, Exchange::maxHeadBytes);
+        if (line > maxRequestHeadBytes) {
+            refuseTooLong(name + u" header"_s, line, maxRequestHeadBytes);
         }
         head += line + 2;
     }
-    if (head > Exchange::maxHeadBytes) {
-        refuseTooLong(u"URL with the request headers"_s, head, Exchange::maxHeadBytes);
+    if (head > maxRequestHeadBytes) {
+        refuseTooLong(u"URL with the request headers"_s, head, maxRequestHeadBytes);
     }
 }
 

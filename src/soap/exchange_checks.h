@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange.h"
+#include "exchange_types.h"
 #include "failure.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ inline constexpr qint64 maxResponseHeadBytes = 300 * 1024;
 
 // Throws a Failure naming what cannot go out: a method other than GET and POST, a control
 // character, a lone surrogate, a scheme other than http and https, a head past
-// Exchange::maxHeadBytes.
+// maxRequestHeadBytes.
 void checkRequest(const ExchangeRequest& request);
 
 // The header as libcurl takes it: "Name: value", or "Name;" for an empty value.

@@ -19,12 +19,12 @@ namespace {
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    auto* running = static_cast<Exchange::Running*>(user);
+    auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     running->lastActivity = Clock::now();
     running->received += qint64(bytes);
     QByteArray& body = running->response.body;
-    if (running->bodyBytes + qint64(bytes) > running->owner.bounds().maxBodyBytes) {
+    if (running->bodyBytes + qint64(bytes) > running->host.bounds.maxBodyBytes) {
         running->tooLarge = true;
         return 0; // ends the transfer
     }
@@ -38,7 +38,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
+void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
 {
     ExchangeResponse& response = running.response;
     if (line.startsWith("HTTP/")) {
@@ -82,9 +82,9 @@ void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
             running.contentLengthUnreadable = true;
             return;
         }
-        if (length > 0 && length <= running.owner.bounds().maxBodyBytes) {
+        if (length > 0 && length <= running.host.bounds.maxBodyBytes) {
             running.announced = length;
-            if (running.owner.keepsBody()) {
+            if (running.host.keepsBody) {
                 response.body.reserve(qsizetype(length));
             }
         }
@@ -93,7 +93,7 @@ void takeHeaderLine(Exchange::Running& running, QByteArrayView line)
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
-    auto* running = static_cast<Exchange::Running*>(user);
+    auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     running->lastActivity = Clock::now();
     running->received += qint64(bytes);
@@ -115,7 +115,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
 {
-    auto* running = static_cast<Exchange::Running*>(user);
+    auto* running = static_cast<ExchangeRunning*>(user);
     // Bytes taken by the server count as activity as bytes that arrive do.
     if (qint64(uploaded) > running->sent) {
         running->sent = qint64(uploaded);
@@ -126,7 +126,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 
 int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
 {
-    static_cast<Exchange::Running*>(user)->watch(socket, what);
+    static_cast<ExchangeRunning*>(user)->watch(socket, what);
     return 0;
 }
 
@@ -145,7 +145,7 @@ int onTimer(CURLM*, long timeoutMs, void* user)
 
 } // namespace
 
-Exchange::Running::~Running()
+ExchangeRunning::~ExchangeRunning()
 {
     if (attached) {
         // Nothing is left to do when removal fails: the handles are freed next all the same.
@@ -165,7 +165,7 @@ Exchange::Running::~Running()
 }
 
 template <typename Value>
-void Exchange::Running::set(CURLoption option, Value value, const char* name)
+void ExchangeRunning::set(CURLoption option, Value value, const char* name)
 {
     const CURLcode result = curl.easy_setopt(easy.get(), option, value);
     if (result != CURLE_OK) {
@@ -175,7 +175,7 @@ void Exchange::Running::set(CURLoption option, Value value, const char* name)
     }
 }
 
-void Exchange::Running::watch(curl_socket_t socket, int what)
+void ExchangeRunning::watch(curl_socket_t socket, int what)
 {
     if (what == CURL_POLL_REMOVE) {
         const auto it = sockets.find(socket);
@@ -193,9 +193,9 @@ void Exchange::Running::watch(curl_socket_t socket, int what)
     }
     SocketWatch& watched = sockets[socket];
     const auto notifier = [this, socket](QSocketNotifier::Type type, int events) {
-        auto* made = new QSocketNotifier(qintptr(socket), type, &owner);
-        QObject::connect(made, &QSocketNotifier::activated, &owner,
-                         [owner = &owner, socket, events] { owner->socketAction(socket, events); });
+        auto* made = new QSocketNotifier(qintptr(socket), type, &host.context);
+        QObject::connect(made, &QSocketNotifier::activated, &host.context,
+                         [action = host.socketAction, socket, events] { action(socket, events); });
         return made;
     };
     const bool read = (what & CURL_POLL_IN) != 0;
@@ -214,7 +214,7 @@ void Exchange::Running::watch(curl_socket_t socket, int what)
     }
 }
 
-void Exchange::Running::setUp(const ExchangeRequest& request)
+void ExchangeRunning::setUp(const ExchangeRequest& request)
 {
     checkRequest(request);
     url = request.url.toUtf8();
@@ -257,7 +257,7 @@ void Exchange::Running::setUp(const ExchangeRequest& request)
     set(CURLOPT_PROTOCOLS_STR, "http,https", "protocols");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "redirect protocols");
     set(CURLOPT_FOLLOWLOCATION, 1L, "redirects");
-    const HttpBounds& bounds = owner.bounds();
+    const HttpBounds& bounds = host.bounds;
     set(CURLOPT_MAXREDIRS, long(bounds.maxRedirects), "most redirects");
     set(CURLOPT_CONNECTTIMEOUT_MS, long(bounds.connect.count()), "connect bound");
     set(CURLOPT_SSL_VERIFYPEER, 1L, "peer verification");
@@ -284,7 +284,7 @@ void Exchange::Running::setUp(const ExchangeRequest& request)
     setMulti(CURLMOPT_SOCKETFUNCTION, onSocket, "socket callback");
     setMulti(CURLMOPT_SOCKETDATA, this, "socket callback data");
     setMulti(CURLMOPT_TIMERFUNCTION, onTimer, "timer callback");
-    setMulti(CURLMOPT_TIMERDATA, &owner.m_curlTimer, "timer callback data");
+    setMulti(CURLMOPT_TIMERDATA, &host.curlTimer, "timer callback data");
 
     lastActivity = Clock::now();
     lastProgress = lastActivity;

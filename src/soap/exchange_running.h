@@ -4,14 +4,19 @@
 // they point into, and what libcurl's callbacks gather. Private to the exchange.
 
 #include "curl_library.h"
-#include "exchange.h"
+#include "exchange_types.h"
+#include "http_bounds.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 #include <curl/curl.h>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace ExchangeInternals {
 
@@ -47,17 +52,27 @@ struct SocketWatch {
 
 // One started exchange: libcurl's handles, the request's bytes they point into, and what the
 // callbacks gather. Ends (and frees curl's handles) outside libcurl only.
-struct Exchange::Running {
-    Running(Exchange& exchange, const CurlLibrary& library) : owner(exchange), curl(library) {}
-    ~Running();
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+struct ExchangeRunning {
+    // What the exchange that starts it lends it: the owner of the socket notifiers, curl's
+    // timer, the bounds, and where a socket's activity goes.
+    struct Host {
+        QObject& context;
+        QTimer& curlTimer;
+        const HttpBounds& bounds;
+        bool keepsBody;
+        std::function<void(qintptr socket, int events)> socketAction;
+    };
+
+    ExchangeRunning(Host lent, const CurlLibrary& library) : host(std::move(lent)), curl(library) {}
+    ~ExchangeRunning();
+    ExchangeRunning(const ExchangeRunning&) = delete;
+    ExchangeRunning& operator=(const ExchangeRunning&) = delete;
 
     void setUp(const ExchangeRequest& request);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
 
-    Exchange& owner;
+    Host host;
     const CurlLibrary& curl;
     QHash<curl_socket_t, ExchangeInternals::SocketWatch> sockets;
     std::unique_ptr<CURLM, ExchangeInternals::MultiDeleter> multi;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-// The text XMLRequestDevi::buscarXML gives for each tag, all found in one pass over xml: the
+// The text Extraction::elementText gives for each tag, all found in one pass over xml: the
 // characters between the first "<TAG>" and the first "</TAG>" after it, letter case ignored,
 // or "N/A". The name after each "<" is read once and looked up, so the cost is that of the
 // response plus the fields, however many fields there are. (A tag that itself holds "<" or ">"

@@ -1,6 +1,6 @@
 #include "response_decoder.h"
 
-#include "allocator_tuning.h"
+#include "response_buffers.h"
 #include "response_decoding.h"
 
 #include <optional>
@@ -36,8 +36,10 @@ qsizetype sequenceLength(uchar lead)
 
 } // namespace
 
-ResponseDecoder::ResponseDecoder(QByteArray contentType, qint64 expectedBytes)
-    : m_contentType(std::move(contentType)), m_expected(qMax<qint64>(expectedBytes, 0))
+ResponseDecoder::ResponseDecoder(QByteArray contentType, qint64 expectedBytes,
+                                 ResponseBuffers* buffers)
+    : m_contentType(std::move(contentType)), m_expected(qMax<qint64>(expectedBytes, 0)),
+      m_buffers(buffers)
 {
 }
 
@@ -88,13 +90,22 @@ void ResponseDecoder::decide()
     reserveText();
 }
 
+void ResponseDecoder::dropSpare()
+{
+    if (m_buffers != nullptr) {
+        m_buffers->drop();
+    }
+}
+
 void ResponseDecoder::reserveText()
 {
     const qsizetype units = qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)) + 16;
     // The text last replaced in the response box, when it is of the size: its pages are
     // resident already. Reserved exactly, a text of one byte a character keeps its buffer to
     // the end (no squeeze) and is of the size for the next press of the same answer.
-    m_text = takeSpareText(units);
+    if (m_buffers != nullptr) {
+        m_text = m_buffers->take(units);
+    }
     if (m_text.capacity() < units) {
         m_text.reserve(units);
     }
@@ -134,7 +145,7 @@ void ResponseDecoder::feed(QByteArrayView bytes)
         }
         decide();
         if (m_mode == Mode::Whole) {
-            dropSpareText();
+            dropSpare();
             m_pending.reserve(qsizetype(qMin<qint64>(m_expected, qint64(1) << 30)));
             return;
         }
@@ -183,7 +194,7 @@ QString ResponseDecoder::finish()
         decide();
     }
     if (m_mode == Mode::Whole) {
-        dropSpareText();
+        dropSpare();
         QString text = decodeResponse(m_pending, m_contentType);
         m_pending = QByteArray();
         return text;

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+class ResponseBuffers;
+
 // The response body decoded while it arrives, a piece at a time: the text at the end is
 // decodeResponse(body, contentType) of all the pieces together, wherever their edges fall.
 // Once the first kilobyte has come (or the whole body, if shorter) the charset is known, as
@@ -13,8 +15,10 @@
 // another charset is kept and decoded whole at the end.
 class ResponseDecoder {
 public:
-    // expectedBytes, when known (Content-Length), lets the text be reserved once.
-    explicit ResponseDecoder(QByteArray contentType, qint64 expectedBytes = 0);
+    // expectedBytes, when known (Content-Length), lets the text be reserved once; buffers, when
+    // given, may lend the buffer of an earlier text for it.
+    explicit ResponseDecoder(QByteArray contentType, qint64 expectedBytes = 0,
+                             ResponseBuffers* buffers = nullptr);
 
     void feed(QByteArrayView bytes);
     // The text decoded so far: always the start of the text that finish() gives.
@@ -33,11 +37,14 @@ private:
     void decide();
     // Room for the whole text as Content-Length announces it.
     void reserveText();
+    // No text of this body goes into the spare: it is let go.
+    void dropSpare();
     void decodeWhatEnds(QByteArrayView bytes);
     void decodePiece(QByteArrayView bytes);
 
     QByteArray m_contentType;
     qint64 m_expected = 0;
+    ResponseBuffers* m_buffers;
     Mode m_mode = Mode::Undecided;
     QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     bool m_started = false; // a piece has been decoded: a later U+FEFF is a character

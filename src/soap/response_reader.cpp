@@ -1,9 +1,10 @@
 #include "response_reader.h"
 
-#include "xml_request_devi.h"
+#include "extraction.h"
 
-ResponseReader::ResponseReader(const QString& fields)
-    : m_fields(fields), m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
+ResponseReader::ResponseReader(const QString& fields, ResponseBuffers* buffers)
+    : m_fields(fields), m_buffers(buffers),
+      m_tags(fields.isEmpty() ? QStringList() : fields.split(u','))
 {
     startBody({});
 }
@@ -12,7 +13,7 @@ ResponseReader::~ResponseReader() = default;
 
 void ResponseReader::startBody(const QByteArray& contentType, qint64 expectedBytes)
 {
-    m_decoder.emplace(contentType, expectedBytes);
+    m_decoder.emplace(contentType, expectedBytes, m_buffers);
     m_scan = m_tags.isEmpty() ? nullptr : std::make_unique<ElementScan>(m_tags);
     m_text.clear();
     m_taken = false;
@@ -43,12 +44,12 @@ QString ResponseReader::result()
     if (!m_taken) {
         takeText();
     }
-    // As XMLRequestDevi::resultOf: the joined fields, or when that is empty the fallback cut.
+    // As Extraction::resultOf: the joined fields, or when that is empty the fallback cut.
     if (m_scan) {
         QString joined = m_scan->joined(m_text);
         if (!joined.isEmpty()) {
             return joined;
         }
     }
-    return XMLRequestDevi::fallbackCut(m_text);
+    return Extraction::fallbackCut(m_text);
 }

@@ -14,10 +14,11 @@
 // What a press makes of a response while it arrives: each piece of the body is decoded and
 // searched for the fields as it comes, while its bytes are at hand, so that after the last
 // byte only the ends are left. text() and result() are then what decodeResponse and
-// XMLRequestDevi::resultOf give for the whole body.
+// Extraction::resultOf give for the whole body.
 class ResponseReader {
 public:
-    explicit ResponseReader(const QString& fields);
+    // buffers, when given, lend each body's text the buffer of an earlier one.
+    explicit ResponseReader(const QString& fields, ResponseBuffers* buffers = nullptr);
     ~ResponseReader();
     ResponseReader(const ResponseReader&) = delete;
     ResponseReader& operator=(const ResponseReader&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     QString m_fields;
+    ResponseBuffers* m_buffers;
     QStringList m_tags; // the fields, empty when there are none
     std::optional<ResponseDecoder> m_decoder;
     std::unique_ptr<ElementScan> m_scan;

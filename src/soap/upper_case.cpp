@@ -1,7 +1,5 @@
 #include "upper_case.h"
 
-#include "element_tags.h"
-
 #include <QChar>
 
 char16_t upperUnitAt(QStringView text, qsizetype i)
@@ -28,6 +26,19 @@ char16_t upperUnitAt(QStringView text, qsizetype i)
         return unit; // a mapping that would change the length is not taken
     }
     return high ? QChar::highSurrogate(upper) : QChar::lowSurrogate(upper);
+}
+
+bool holdsUpperCasedAt(QStringView text, QStringView upperNeedle, qsizetype at)
+{
+    if (at < 0 || at + upperNeedle.size() > text.size()) {
+        return false;
+    }
+    for (qsizetype k = 0; k < upperNeedle.size(); ++k) {
+        if (upperUnitAt(text, at + k) != upperNeedle[k].unicode()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString upperCase(QStringView text)

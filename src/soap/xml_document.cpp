@@ -1,33 +1,17 @@
 #include "xml_document.h"
 
+#include "libxml_setup.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <limits>
-#include <mutex>
 #include <new>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
-{
-    return nullptr;
-}
-
-void ignoreGenericError(void*, const char*, ...) {}
-
-void initLibxml()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
-    });
-}
 
 // A parser context that is freed however the parse ends.
 struct ContextFree {

@@ -1,67 +1,26 @@
 #include "xml_request_devi.h"
 
-#include "allocator_tuning.h"
 #include "background_reader.h"
-#include "element_tags.h"
-#include "field_search.h"
+#include "extraction.h"
+#include "request_body.h"
 #include "request_headers.h"
+#include "response_buffers.h"
 #include "response_reader.h"
-#include "xml_document.h"
-
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// What the fallback cut starts after.
-constexpr QStringView resultMark = u"Result>";
-
-} // namespace
-
-XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds, QObject* parent)
-    : QObject(parent), m_showResponse(std::move(showResponse)), m_exchange(std::move(bounds))
+XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
+                               ResponseBuffers* buffers, QObject* parent)
+    : QObject(parent), m_showResponse(std::move(showResponse)), m_buffers(buffers),
+      m_exchange(std::move(bounds))
 {
-    // Each piece of the body is decoded and searched as it comes, while its bytes are at hand;
-    // the exchange need not keep them.
-    m_exchange.setKeepsBody(false);
-    connect(&m_exchange, &Exchange::headReceived, this,
-            [this](int, const QByteArray&, const QByteArray& contentType) { onHead(contentType); });
-    connect(&m_exchange, &Exchange::dataReceived, this, &XMLRequestDevi::onData);
+    // Each piece of the body goes to the reader, which decodes and searches it as it comes,
+    // while its bytes are at hand; the exchange need not keep them.
     connect(&m_exchange, &Exchange::finished, this, &XMLRequestDevi::onResponse);
     connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
 }
 
 XMLRequestDevi::~XMLRequestDevi() = default;
-
-QStringView XMLRequestDevi::documentText(const QString& request)
-{
-    QStringView text(request);
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' ||
-                               text[i] == u'\n' || text[i] == QChar::ByteOrderMark)) {
-        ++i;
-    }
-    return text.sliced(i).startsWith(u"<?xml") ? text.sliced(i) : text;
-}
-
-QByteArray XMLRequestDevi::requestBody(const QString& request, SoapVersion* version)
-{
-    // UTF-8 cannot carry a lone surrogate; it would go out as "?".
-    refuseLoneSurrogate(request, u"XML Request"_s);
-    XmlDocument document;
-    if (!document.LoadXml(QByteArrayView(documentText(request).toUtf8()))) {
-        const XmlDocument::ParseError& error = document.parseError();
-        throw ownFailure(
-            error.pastLimit ? FailureText::RequestPastParserLimit
-                            : FailureText::RequestNotWellFormed,
-            {error.message, QString::number(error.line), QString::number(error.column)});
-    }
-    if (version != nullptr) {
-        *version = SoapEnvelope::versionOf(document.rootNamespace());
-    }
-    return document.xmlUtf8();
-}
 
 void XMLRequestDevi::PostWebservice(QString fields, QString address, QString action,
                                     QString request)
@@ -69,30 +28,20 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
     m_exchange.cancel();
     m_failure.reset();
     m_responseShown = false;
-    m_refused = false;
+    m_fault.reset();
     m_version = SoapVersion::None;
     m_fields = std::move(fields);
     QByteArray body;
     SoapVersion version = SoapVersion::None;
     if (std::optional<Failure> refused =
-            failureOf([&] { body = requestBody(request, &version); })) {
-        // Nothing went out; the result comes from the event loop all the same.
-        refused->notSent = true;
-        m_failure = std::move(refused);
-        m_refused = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_refused) {
-                    m_refused = false;
-                    Q_EMIT finished(errorText(*m_failure));
-                }
-            },
-            Qt::QueuedConnection);
+            failureOf([&] { body = RequestBody::of(request, &version); })) {
+        m_exchange.refuse(std::move(*refused));
         return;
     }
     request.clear(); // only the body is needed from here on
-    m_reader = std::make_unique<BackgroundReader>(m_fields);
+    m_reader = std::make_unique<BackgroundReader>(
+        m_fields, BackgroundReader::Threading::WhenCoresSpare, m_buffers);
+    m_exchange.setBodySink(m_reader.get());
     m_version = version;
     m_exchange.start(
         ExchangeRequest{"POST", address, soapRequestHeaders(version, action), std::move(body)});
@@ -100,17 +49,12 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
 
 void XMLRequestDevi::cancel()
 {
-    if (m_refused) {
-        m_refused = false;
-        end(ownFailure(FailureText::Cancelled));
-        return;
-    }
     m_exchange.cancel();
 }
 
 bool XMLRequestDevi::isRunning() const
 {
-    return m_refused || m_exchange.isRunning();
+    return m_exchange.isRunning();
 }
 
 std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse& response)
@@ -126,29 +70,6 @@ std::optional<Failure> XMLRequestDevi::emptyErrorResponse(const ExchangeResponse
     return Failure{response.status, (reason.isEmpty() ? u"HTTP status %1"_s.arg(response.status)
                                                       : QString::fromUtf8(reason)) +
                                         u" (the response was empty)"_s};
-}
-
-void XMLRequestDevi::onHead(const QByteArray& contentType)
-{
-    // A new head (after a redirect or an interim 100): its body starts from empty.
-    if (m_reader) {
-        m_reader->startBody(contentType, m_exchange.announcedBodyBytes());
-    }
-}
-
-void XMLRequestDevi::onData(QByteArrayView bytes)
-{
-    if (!m_reader) {
-        return;
-    }
-    if (m_reader->takesWhole(bytes.size())) {
-        QByteArray piece = m_exchange.takeSignalledPiece(m_reader->freeBuffer());
-        if (piece.size() == bytes.size()) {
-            m_reader->feedWhole(std::move(piece));
-            return;
-        }
-    }
-    m_reader->feed(bytes);
 }
 
 void XMLRequestDevi::onResponse(const ExchangeResponse& response)
@@ -171,10 +92,13 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         // The raw response is shown before any extraction, so it stays even if that fails.
         m_showResponse(text);
         m_responseShown = true;
+        m_fault = soapFault(text);
         result = m_reader->reader().result();
     });
-    m_reader.reset();
-    releaseFreedMemoryWhenIdle(response.bodyBytes);
+    dropReader();
+    if (m_buffers != nullptr) {
+        m_buffers->releaseWhenIdle(response.bodyBytes);
+    }
     if (failure) {
         end(*failure);
         return;
@@ -182,45 +106,20 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
     Q_EMIT finished(result);
 }
 
+void XMLRequestDevi::dropReader()
+{
+    m_exchange.setBodySink(nullptr);
+    m_reader.reset();
+}
+
 void XMLRequestDevi::end(const Failure& failure)
 {
-    m_reader.reset();
+    dropReader();
     m_failure = failure;
     Q_EMIT finished(errorText(failure));
 }
 
 QString XMLRequestDevi::buscarXML(QString tag, QString xml)
 {
-    const ElementSpan span = searchElement(ElementTags::of(tag), xml);
-    if (!span.found()) {
-        return u"N/A"_s;
-    }
-    return xml.mid(span.start, span.end - span.start);
-}
-
-QString XMLRequestDevi::resultOf(const QString& fields, const QString& response)
-{
-    QString joined;
-    if (!fields.isEmpty()) {
-        // What buscarXML gives field by field, found in one pass over the response.
-        joined = joinedElementTexts(fields.split(u','), response);
-    }
-    if (!joined.isEmpty()) {
-        return joined;
-    }
-    return fallbackCut(response);
-}
-
-QString XMLRequestDevi::fallbackCut(const QString& response)
-{
-    const qsizetype result = response.indexOf(resultMark);
-    if (result < 0) {
-        return {};
-    }
-    const qsizetype start = result + resultMark.size();
-    const qsizetype end = response.indexOf(u"</", start);
-    if (end < 0) {
-        return {};
-    }
-    return response.mid(start, end - start);
+    return Extraction::elementText(tag, xml);
 }

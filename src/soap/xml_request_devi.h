@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "http_bounds.h"
 #include "soap_version.h"
+#include "soap_fault.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class BackgroundReader;
+class ResponseBuffers;
 
 // One SOAP exchange: posts the request, hands the raw response to whoever shows it (the main
 // window's txtWsResponse) and delivers the result text. The exchange runs on the event loop;
@@ -24,8 +26,10 @@ public:
     // Receives the raw response as soon as it has arrived, before any extraction.
     using ShowResponse = std::function<void(const QString&)>;
 
+    // buffers, when given, lend the response text the buffer of an earlier one and are told
+    // when a large response has been shown; they outlive the exchange.
     explicit XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds = {},
-                            QObject* parent = nullptr);
+                            ResponseBuffers* buffers = nullptr, QObject* parent = nullptr);
     ~XMLRequestDevi() override;
 
     // Starts the exchange. finished() follows exactly once, from the event loop, with the
@@ -45,24 +49,11 @@ public:
     // The SOAP version of the envelope the last PostWebservice sent; None when the request was
     // refused before its headers were chosen.
     SoapVersion soapVersion() const { return m_version; }
+    // The Fault of the response shown, if it is one: found when the response is read.
+    const std::optional<SoapFault>& fault() const { return m_fault; }
 
     // The text of the first element named tag (letter case ignored) in xml, or "N/A".
     static QString buscarXML(QString tag, QString xml);
-
-    // The result taken from a response: the fields' texts joined by ",", or when that is
-    // empty the fallback cut.
-    static QString resultOf(const QString& fields, const QString& response);
-
-    // The text after the first "Result>" up to the next "</", or the empty text.
-    static QString fallbackCut(const QString& response);
-
-    // Where parsing of a request begins: at its XML declaration, past the blanks before it.
-    static QStringView documentText(const QString& request);
-
-    // The body of the SOAP request: request parsed and serialized again. Throws a Failure when
-    // it cannot be sent (not well-formed, or holding a lone surrogate). When version is given,
-    // it receives the SOAP version the root element's namespace asks for.
-    static QByteArray requestBody(const QString& request, SoapVersion* version = nullptr);
 
     // The failure of an exchange that ended in an error status with an empty body, which would
     // otherwise look like a good empty answer.
@@ -72,12 +63,13 @@ Q_SIGNALS:
     void finished(const QString& result);
 
 private:
-    void onHead(const QByteArray& contentType);
-    void onData(QByteArrayView bytes);
     void onResponse(const ExchangeResponse& response);
     void end(const Failure& failure);
+    // The reader goes, and the exchange gives it nothing more.
+    void dropReader();
 
     ShowResponse m_showResponse;
+    ResponseBuffers* m_buffers;
     Exchange m_exchange;
     QString m_fields;
     // Decodes and searches the body as it arrives; what went wrong there, if anything.
@@ -85,5 +77,5 @@ private:
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
     SoapVersion m_version = SoapVersion::None;
-    bool m_refused = false; // refused before the exchange began: finished() is queued
+    std::optional<SoapFault> m_fault;
 };

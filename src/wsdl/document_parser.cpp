@@ -1,8 +1,9 @@
 #include "document_parser.h"
 
-#include "libxml_setup.h"
 #include "namespaces.h"
 #include "wsdl_errors.h"
+
+#include <soap/libxml_setup.h>
 
 #include <cstring>
 #include <libxml/parser.h>

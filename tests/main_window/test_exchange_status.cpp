@@ -134,10 +134,10 @@ void ExchangeStatusTest::outcomeText()
     QFETCH(int, ms);
     QFETCH(QString, response);
     QFETCH(QString, expected);
-    QCOMPARE(ExchangeStatus::outcomeText(outcome, std::chrono::milliseconds(ms),
-                                         outcome.responseShown ? ExchangeStatus::soapFault(response)
-                                                               : std::nullopt),
-             expected);
+    if (outcome.responseShown) {
+        outcome.fault = ::soapFault(response);
+    }
+    QCOMPARE(ExchangeStatus::outcomeText(outcome, std::chrono::milliseconds(ms)), expected);
 }
 
 void ExchangeStatusTest::soapFault_data()
@@ -185,7 +185,7 @@ void ExchangeStatusTest::soapFault()
     QFETCH(bool, isFault);
     QFETCH(QString, code);
     QFETCH(QString, string);
-    const std::optional<ExchangeStatus::SoapFault> found = ExchangeStatus::soapFault(response);
+    const std::optional<SoapFault> found = ::soapFault(response);
     QCOMPARE(found.has_value(), isFault);
     if (found) {
         QCOMPARE(found->code, code);

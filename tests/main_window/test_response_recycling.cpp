@@ -7,7 +7,7 @@
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
-#include <soap/allocator_tuning.h>
+#include <soap/response_buffers.h>
 #include <textview/line_view.h>
 #include <textview/model/edit_history.h>
 #include <windowing/text_area.h>
@@ -27,10 +27,10 @@ namespace {
 
 // Above what the box keeps for its undo: a text the box lets go of.
 constexpr qsizetype large = TextArea::keptSetText + 200000;
-static_assert(large >= spareTextMinimum);
+static_assert(large >= ResponseBuffers::spareTextMinimum);
 // Kept for Undo, three of them more than the box's undo holds: the oldest is forgotten.
 constexpr qsizetype kept = EditHistory::heldBudget / 3 + 200000;
-static_assert(kept >= spareTextMinimum && kept <= TextArea::keptSetText);
+static_assert(kept >= ResponseBuffers::spareTextMinimum && kept <= TextArea::keptSetText);
 
 enum class Action {
     Answer,   // a press answered with a body of `bytes`
@@ -97,7 +97,6 @@ void ResponseRecyclingTest::init()
 void ResponseRecyclingTest::cleanup()
 {
     closeWindow();
-    dropSpareText(); // no case starts with another's
 }
 
 void ResponseRecyclingTest::press()
@@ -221,8 +220,8 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer()
             }
             break;
         case Action::Idle:
-            QTest::qWait(freedMemoryReleaseDelayMs + 500);
-            QVERIFY(!hasSpareText());
+            QTest::qWait(ResponseBuffers::releaseDelayMs + 500);
+            QVERIFY(!m_window->responseBuffers().holdsSpare());
             break;
         }
         // Not QCOMPARE: a difference would print megabytes.
@@ -231,7 +230,8 @@ void ResponseRecyclingTest::pressesInARow_showEachAnswer()
             QVERIFY2(*held == heldExpected, qPrintable(u"the copy, step %1"_s.arg(i)));
         }
         if (step.spare) {
-            QVERIFY2(hasSpareText() == *step.spare, qPrintable(u"the spare, step %1"_s.arg(i)));
+            QVERIFY2(m_window->responseBuffers().holdsSpare() == *step.spare,
+                     qPrintable(u"the spare, step %1"_s.arg(i)));
         }
         if (step.reuses >= 0) {
             QVERIFY2(buffers.last() == buffers.at(step.reuses),

@@ -220,8 +220,7 @@ void ExchangeTest::press_strictSoap12Service()
     if (!result.isEmpty()) {
         QCOMPARE(fields.result, result);
     }
-    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed,
-                                                     ExchangeStatus::soapFault(fields.wsResponse));
+    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed);
     // The reason phrase, the size and the time vary: "*" stands for them.
     QString pattern = QRegularExpression::escape(status);
     pattern.replace(u"\\*"_s, u".*"_s);

@@ -1,3 +1,4 @@
+#include <soap/extraction.h>
 #include <soap/field_search.h>
 #include <soap/response_decoding.h>
 #include <soap/response_reader.h>
@@ -67,7 +68,7 @@ void compareWithBuscarXML(const QStringList& tags, const QString& xml, QRandomGe
 {
     QStringList expected;
     for (const QString& tag : tags) {
-        expected.append(XMLRequestDevi::buscarXML(tag, xml));
+        expected.append(Extraction::elementText(tag, xml));
     }
     QCOMPARE(findElementTexts(tags, xml), expected);
     for (const int most : {1, 3, 40}) {
@@ -81,7 +82,7 @@ void compareWithBuscarXML(const QStringList& tags, const QString& xml, QRandomGe
     for (const int most : {1, 7, 700}) {
         const auto [readText, result] = readInPieces(fields, body, random, most);
         QCOMPARE(readText, text);
-        QCOMPARE(result, XMLRequestDevi::resultOf(fields, text));
+        QCOMPARE(result, Extraction::resultOf(fields, text));
     }
 }
 
@@ -121,6 +122,7 @@ void ExtractionTest::buscarXML()
     QFETCH(QString, tag);
     QFETCH(QString, xml);
     QFETCH(QString, text);
+    QCOMPARE(Extraction::elementText(tag, xml), text);
     QCOMPARE(XMLRequestDevi::buscarXML(tag, xml), text);
 }
 
@@ -141,7 +143,7 @@ void ExtractionTest::fallbackCut()
 {
     QFETCH(QString, response);
     QFETCH(QString, cut);
-    QCOMPARE(XMLRequestDevi::fallbackCut(response), cut);
+    QCOMPARE(Extraction::fallbackCut(response), cut);
 }
 
 void ExtractionTest::upperCase_keepsLength_data()

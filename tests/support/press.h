@@ -17,9 +17,9 @@ inline void pressAndWait(PlainFields& fields, const HttpBounds& bounds = {})
 {
     RequestPath::Press press(fields, fields.messageBox(), bounds);
     QSignalSpy ended(&press, &RequestPath::Press::finished);
-    if (press.start()) {
-        QVERIFY(ended.wait(pressWaitMs));
-    }
+    (void)press.start();
+    QVERIFY(ended.isEmpty()); // either way the end comes from the event loop
+    QVERIFY(ended.wait(pressWaitMs));
     QCOMPARE(ended.size(), 1);
 }
 

@@ -230,8 +230,7 @@ void WsdlSoap12Test::spyne_soap11Envelope_faultInTheStatus()
     QVERIFY(press.start());
     QVERIFY(ended.wait(pressWaitMs));
     const auto outcome = ended.first().first().value<RequestPath::PressOutcome>();
-    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed,
-                                                     ExchangeStatus::soapFault(fields.wsResponse));
+    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed);
     QVERIFY2(QRegularExpression(u"^500 Internal Server Error · .* · soap12env:Sender/SoapError: "
                                 "No \\{http://www\\.w3\\.org/2003/05/soap-envelope\\}Envelope "
                                 "element was found!$"_s)
@@ -284,8 +283,7 @@ void WsdlSoap12Test::php_press()
     if (!result.isEmpty()) {
         QCOMPARE(fields.result, result);
     }
-    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed,
-                                                     ExchangeStatus::soapFault(fields.wsResponse));
+    const QString text = ExchangeStatus::outcomeText(outcome, outcome.elapsed);
     QVERIFY2(QRegularExpression(status).match(text).hasMatch(), qPrintable(text));
 }
 

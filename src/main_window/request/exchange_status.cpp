@@ -2,8 +2,6 @@
 
 #include <soap/shown_text.h>
 
-#include <QXmlStreamReader>
-
 namespace ExchangeStatus {
 
 namespace {
@@ -38,78 +36,6 @@ QString oneLine(QString text, qsizetype length)
 
 } // namespace
 
-std::optional<SoapFault> soapFault(QStringView response)
-{
-    // An answer is seldom a fault: where the word is nowhere (nor an entity that could spell
-    // it), there is nothing to parse, and a large answer's press does not wait for a parse.
-    const QStringView head = response.left(qsizetype(64) * 1024);
-    if (!head.contains(u"Fault") && !head.contains(u"<!ENTITY")) {
-        return std::nullopt;
-    }
-    QXmlStreamReader reader(head.toString());
-    int faultDepth = -1;
-    int depth = 0;
-    SoapFault fault;
-    bool found = false;
-    // SOAP 1.2's Code/Value, Code/Subcode/Value and Reason/Text, as they are met.
-    QString value;
-    QString subcode;
-    bool inCode = false;
-    bool inSubcode = false;
-    bool inReason = false;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const QStringView name = reader.name();
-            if (faultDepth < 0 && name == u"Fault") {
-                faultDepth = depth;
-                found = true;
-            } else if (faultDepth > 0 && depth == faultDepth + 1) {
-                // SOAP 1.1's faultcode and faultstring are unqualified children of the Fault.
-                if (name == u"faultcode" || name == u"faultstring") {
-                    QString& into = name == u"faultcode" ? fault.code : fault.string;
-                    into = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                    --depth;
-                }
-                inCode = name == u"Code";
-                inReason = name == u"Reason";
-            } else if (inCode && depth == faultDepth + 2) {
-                inSubcode = name == u"Subcode";
-                if (name == u"Value") {
-                    value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                    --depth;
-                }
-            } else if (inSubcode && depth == faultDepth + 3 && name == u"Value") {
-                subcode = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;
-            } else if (inReason && depth == faultDepth + 2 && name == u"Text" &&
-                       fault.string.isEmpty()) {
-                fault.string = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == faultDepth) {
-                break;
-            }
-            if (depth == faultDepth + 2) {
-                inSubcode = false;
-            } else if (depth == faultDepth + 1) {
-                inCode = false;
-                inReason = false;
-            }
-            --depth;
-        }
-    }
-    if (!found) {
-        return std::nullopt;
-    }
-    if (!value.isEmpty()) {
-        fault.code = subcode.isEmpty() ? value : value + u'/' + subcode;
-    }
-    return fault;
-}
-
 QString sizeText(qint64 bytes)
 {
     if (bytes < 1000) {
@@ -126,9 +52,9 @@ QString receivingText(qint64 bytesReceived)
     return u"Receiving · "_s + sizeText(bytesReceived);
 }
 
-QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milliseconds sincePress,
-                    const std::optional<SoapFault>& fault)
+QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milliseconds sincePress)
 {
+    const std::optional<SoapFault>& fault = outcome.fault;
     QString text;
     const std::optional<Failure>& failure = outcome.failure;
     if (!outcome.exchanged || (failure && failure->notSent)) {

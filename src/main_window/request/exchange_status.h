@@ -6,7 +6,6 @@
 #include <QStringView>
 
 #include <chrono>
-#include <optional>
 
 // The texts of the main window's status label: how the latest press went, at a glance.
 namespace ExchangeStatus {
@@ -16,17 +15,6 @@ inline const QString earlierAnswer = u" · the response box holds an earlier ans
 // The longest fault string shown.
 inline constexpr qsizetype faultStringLength = 200;
 
-struct SoapFault {
-    QString code;
-    QString string;
-};
-
-// The faultcode and faultstring of a SOAP 1.1 Fault in the body, or of a SOAP 1.2 one its
-// Code/Value as written, "/" and the Subcode/Value when there is one, and its first
-// Reason/Text; read from the body's first 64 Ki units (a fault is small; a large answer is no
-// fault).
-std::optional<SoapFault> soapFault(QStringView response);
-
 // "512 B", "3.4 KB", "1.2 MB", in units of 1000.
 QString sizeText(qint64 bytes);
 
@@ -35,9 +23,7 @@ QString receivingText(qint64 bytesReceived);
 
 // Once the press has ended: "200 OK · 1.2 MB · 35 ms", a fault's code and string after it,
 // after a 415 a hint of the other SOAP version, "No response · <cause>", "Cancelled after
-// 3.2 s", "Not sent"; and earlierAnswer when the response box was not written. `fault` is the
-// response's, when it was shown.
-QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milliseconds sincePress,
-                    const std::optional<SoapFault>& fault);
+// 3.2 s", "Not sent"; and earlierAnswer when the response box was not written.
+QString outcomeText(const RequestPath::PressOutcome& outcome, std::chrono::milliseconds sincePress);
 
 } // namespace ExchangeStatus

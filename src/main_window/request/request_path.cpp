@@ -60,9 +60,10 @@ QString numberPlaceholders(const QString& request)
     return result;
 }
 
-Press::Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds, QObject* parent)
+Press::Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds,
+             ResponseBuffers* buffers, QObject* parent)
     : QObject(parent), m_fields(fields), m_messageBox(std::move(messageBox)),
-      m_bounds(std::move(bounds))
+      m_bounds(std::move(bounds)), m_buffers(buffers)
 {
 }
 
@@ -74,16 +75,23 @@ bool Press::start()
     if (const std::optional<Failure> failure =
             failureOf([this, &dispatched] { dispatched = prepareAndDispatch(); })) {
         m_devi.reset();
+        m_outcome.exchanged = false;
         m_outcome.failure = failure;
         // Nothing more can be shown when even this fails; the boxes keep what they hold.
         (void)failureOf([this, &failure] { m_fields.setTxtResult(errorText(*failure)); });
-        Q_EMIT finished(m_outcome);
+        endBeforeExchange();
         return false;
     }
     if (!dispatched) {
-        Q_EMIT finished(m_outcome);
+        endBeforeExchange();
     }
     return dispatched;
+}
+
+void Press::endBeforeExchange()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT finished(m_outcome); }, Qt::QueuedConnection);
 }
 
 bool Press::prepareAndDispatch()
@@ -113,7 +121,8 @@ bool Press::prepareAndDispatch()
     }
 
     m_devi = std::make_unique<XMLRequestDevi>(
-        [this](const QString& response) { m_fields.setTxtWsResponse(response); }, m_bounds);
+        [this](const QString& response) { m_fields.setTxtWsResponse(response); }, m_bounds,
+        m_buffers);
     const Exchange& exchange = m_devi->exchange();
     connect(&exchange, &Exchange::headReceived, this,
             [this](int status, const QByteArray& statusLine, const QByteArray& contentType) {
@@ -126,7 +135,6 @@ bool Press::prepareAndDispatch()
         m_outcome.bodyBytes = received;
         Q_EMIT progress(received, sent);
     });
-    connect(&exchange, &Exchange::dataReceived, this, &Press::dataReceived);
     connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
     m_outcome.exchanged = true;
     m_clock.start();
@@ -140,6 +148,7 @@ void Press::onResult(const QString& result)
     m_outcome.failure = m_devi->failure();
     m_outcome.responseShown = m_devi->responseShown();
     m_outcome.soapVersion = m_devi->soapVersion();
+    m_outcome.fault = m_devi->fault();
     // The exchange object is done; it goes once its signal has returned.
     m_devi.release()->deleteLater();
     endWith(result);
@@ -160,11 +169,6 @@ void Press::cancel()
     if (m_devi) {
         m_devi->cancel();
     }
-}
-
-bool Press::isRunning() const
-{
-    return m_devi != nullptr && m_devi->isRunning();
 }
 
 } // namespace RequestPath

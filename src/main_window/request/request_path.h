@@ -5,6 +5,7 @@
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
 #include <soap/soap_version.h>
+#include <soap/soap_fault.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class ResponseBuffers;
 class XMLRequestDevi;
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,7 @@ struct PressOutcome {
     // The exchange's failure, if it failed; failure->notSent: nothing went out.
     std::optional<Failure> failure;
     bool responseShown = false;           // the XML response box was written
+    std::optional<SoapFault> fault;       // the Fault of the response shown, if it is one
     int status = 0;                       // the last response head's status, 0 when none came
     QByteArray statusLine;                // that head's status line, trimmed
     qint64 bodyBytes = 0;                 // the bytes of that response's body
@@ -73,33 +76,35 @@ class Press : public QObject {
 public:
     using MessageBox = std::function<void(const QString&)>;
 
+    // buffers, when given, are the window's: they outlive the press.
     Press(MainWindowFields& fields, MessageBox messageBox, HttpBounds bounds = {},
-          QObject* parent = nullptr);
+          ResponseBuffers* buffers = nullptr, QObject* parent = nullptr);
     ~Press() override; // a running exchange is ended quietly
 
-    // Runs the steps up to the dispatch. True: the exchange runs on and finished() follows from
-    // the event loop. False: the press has ended (and finished() has been emitted).
+    // Runs the steps up to the dispatch. True: the exchange runs on. False: the press ended
+    // before it. Either way finished() follows, from the event loop, never from within start().
     bool start();
     // Ends a running exchange: the Result box gets the cancellation's error text, finished()
     // comes at once.
     void cancel();
-    bool isRunning() const;
 
 Q_SIGNALS:
     // The exchange's signals (see Exchange), passed on while it runs.
     void headReceived(int status, const QByteArray& statusLine, const QByteArray& contentType);
     void progress(qint64 bytesReceived, qint64 bytesSent);
-    void dataReceived(QByteArrayView chunk);
     void finished(const RequestPath::PressOutcome& outcome);
 
 private:
     bool prepareAndDispatch();
     void onResult(const QString& result);
     void endWith(const QString& result);
+    // The press ended before its exchange: finished() once the event loop turns.
+    void endBeforeExchange();
 
     MainWindowFields& m_fields;
     MessageBox m_messageBox;
     HttpBounds m_bounds;
+    ResponseBuffers* m_buffers;
     std::unique_ptr<XMLRequestDevi> m_devi;
     PressOutcome m_outcome;
     QElapsedTimer m_clock;
