@@ -3,8 +3,8 @@
 #include "exchange.h"
 #include "failure.h"
 #include "http_bounds.h"
-#include "soap_version.h"
 #include "soap_fault.h"
+#include "soap_version.h"
 
 #include <QObject>
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
-#include <soap/soap_version.h>
 #include <soap/soap_fault.h>
+#include <soap/soap_version.h>
 
 #include <QElapsedTimer>
 #include <QObject>
