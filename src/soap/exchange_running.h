@@ -12,6 +12,7 @@
 #include <chrono>
 #include <curl/curl.h>
 #include <memory>
+#include <optional>
 
 namespace ExchangeInternals {
 
@@ -20,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 // Fields of the head that are looked at, with the colon: their lengths are where values begin.
 inline constexpr QByteArrayView contentTypeField = "Content-Type:";
 inline constexpr QByteArrayView contentLengthField = "Content-Length:";
+inline constexpr QByteArrayView serviceChallengeField = "WWW-Authenticate:";
+inline constexpr QByteArrayView proxyChallengeField = "Proxy-Authenticate:";
 
 // How often progress() is emitted at most while bytes move.
 inline constexpr auto progressInterval = std::chrono::milliseconds(100);
@@ -54,6 +57,7 @@ struct Exchange::Running {
     Running& operator=(const Running&) = delete;
 
     void setUp(const ExchangeRequest& request);
+    void setUpLogins(const ExchangeRequest& request);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
 
@@ -67,6 +71,10 @@ struct Exchange::Running {
     QByteArray url;
     QByteArray body;
     QByteArray caFile;
+    // The user names and passwords libcurl points into; overwritten when the exchange ends.
+    QByteArray serviceUser, servicePassword, proxyUser, proxyPassword;
+    // The host that the service's system ticket was asked for, when Negotiate was chosen.
+    std::optional<QString> negotiateHost;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Gathered by the callbacks.

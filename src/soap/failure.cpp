@@ -67,6 +67,10 @@ constexpr OwnText ownTexts[] = {
      u"The address begins with a blank"},
     {FailureText::AddressEndsWithBlank, FailureCode::BlankAroundAddress,
      u"The address ends with a blank"},
+    {FailureText::NoKerberosTicket, FailureCode::NoKerberosTicket,
+     u"No Kerberos ticket for %1: run kinit, or choose another method"},
+    {FailureText::NoKerberosTicketForAddress, FailureCode::NoKerberosTicket,
+     u"No Kerberos ticket for %1: Kerberos needs the host's name, not its address"},
 };
 // clang-format on
 
@@ -77,7 +81,7 @@ constexpr bool inOrder()
             return false;
         }
     }
-    return std::size(ownTexts) == size_t(FailureText::AddressEndsWithBlank) + 1;
+    return std::size(ownTexts) == size_t(FailureText::NoKerberosTicketForAddress) + 1;
 }
 static_assert(inOrder(), "one row per FailureText, in its order");
 

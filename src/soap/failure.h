@@ -37,6 +37,7 @@ enum Own : int {
     Unexpected = 1015,
     HeadTooLarge = 1016,
     BlankAroundAddress = 1017,
+    NoKerberosTicket = 1018,
 };
 } // namespace FailureCode
 
@@ -70,6 +71,8 @@ enum class FailureText {
     TrailerLineTooLong,
     AddressBeginsWithBlank,
     AddressEndsWithBlank,
+    NoKerberosTicket,
+    NoKerberosTicketForAddress,
 };
 
 // The failure of that text, with the arguments in place of %1, %2... in one pass: a "%2" that
