@@ -14,8 +14,7 @@ namespace {
 // The method's text in "Method": Negotiate is offered as what it uses.
 QString methodText(AuthScheme scheme)
 {
-    return scheme == AuthScheme::Negotiate ? u"Kerberos (system ticket)"_s
-                                           : authSchemeName(scheme);
+    return scheme == AuthScheme::Negotiate ? u"Kerberos (system ticket)"_s : authSchemeName(scheme);
 }
 
 // Chosen at first: the scheme that sends the password least readable and needs no ticket.
@@ -117,8 +116,7 @@ void frmSignIn::methodChanged()
     m_domainLabel->setVisible(chosen == AuthScheme::Ntlm);
     m_domain->setVisible(chosen == AuthScheme::Ntlm);
     const bool readable = chosen == AuthScheme::Basic && m_plainHttp;
-    m_warning->setText(readable ? u"The password goes over the network unencrypted."_s
-                                : QString());
+    m_warning->setText(readable ? u"The password goes over the network unencrypted."_s : QString());
     m_warning->setVisible(readable);
 }
 

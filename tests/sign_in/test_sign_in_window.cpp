@@ -1,4 +1,3 @@
-#include <sign_in/frm_sign_in.h>
 #include <textview/line_view.h>
 
 #include <QAccessible>
@@ -9,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <sign_in/frm_sign_in.h>
 
 using namespace Qt::StringLiterals;
 
@@ -121,21 +122,21 @@ void SignInWindowTest::methods_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("chosen");
 
-    QTest::newRow("Digest first of all") << QByteArray("Basic, Negotiate, NTLM, Digest")
-                                         << QStringList{u"Basic"_s, u"Kerberos (system ticket)"_s,
-                                                        u"NTLM"_s, u"Digest"_s}
-                                         << u"Digest"_s;
+    QTest::newRow("Digest first of all")
+        << QByteArray("Basic, Negotiate, NTLM, Digest")
+        << QStringList{u"Basic"_s, u"Kerberos (system ticket)"_s, u"NTLM"_s, u"Digest"_s}
+        << u"Digest"_s;
     QTest::newRow("NTLM before Basic and Kerberos")
         << QByteArray("Negotiate, Basic, NTLM")
         << QStringList{u"Kerberos (system ticket)"_s, u"Basic"_s, u"NTLM"_s} << u"NTLM"_s;
-    QTest::newRow("Basic before Kerberos") << QByteArray("Negotiate, Basic")
-                                           << QStringList{u"Kerberos (system ticket)"_s, u"Basic"_s}
-                                           << u"Basic"_s;
-    QTest::newRow("Kerberos alone") << QByteArray("Negotiate")
-                                    << QStringList{u"Kerberos (system ticket)"_s}
-                                    << u"Kerberos (system ticket)"_s;
-    QTest::newRow("unknown schemes left out") << QByteArray("Bearer, Basic realm=x, Mutual")
-                                              << QStringList{u"Basic"_s} << u"Basic"_s;
+    QTest::newRow("Basic before Kerberos")
+        << QByteArray("Negotiate, Basic") << QStringList{u"Kerberos (system ticket)"_s, u"Basic"_s}
+        << u"Basic"_s;
+    QTest::newRow("Kerberos alone")
+        << QByteArray("Negotiate") << QStringList{u"Kerberos (system ticket)"_s}
+        << u"Kerberos (system ticket)"_s;
+    QTest::newRow("unknown schemes left out")
+        << QByteArray("Bearer, Basic realm=x, Mutual") << QStringList{u"Basic"_s} << u"Basic"_s;
 }
 
 void SignInWindowTest::methods()
@@ -165,10 +166,10 @@ void SignInWindowTest::method_showsAndHolds()
         bool typed;
         bool warned;
     };
-    for (const Expected& row : {Expected{u"Digest"_s, false, true, false},
-                                Expected{u"NTLM"_s, true, true, false},
-                                Expected{u"Basic"_s, false, true, true},
-                                Expected{u"Kerberos (system ticket)"_s, false, false, false}}) {
+    for (const Expected& row :
+         {Expected{u"Digest"_s, false, true, false}, Expected{u"NTLM"_s, true, true, false},
+          Expected{u"Basic"_s, false, true, true},
+          Expected{u"Kerberos (system ticket)"_s, false, false, false}}) {
         choose(window, row.method);
         QVERIFY2(domain->isVisible() == row.domainShown, qPrintable(row.method));
         QCOMPARE(domainLabel->isVisible(), row.domainShown);
@@ -195,10 +196,12 @@ void SignInWindowTest::accessibleNames()
 
     QAccessibleInterface* request = accessible(control<QLabel>(window, u"lblRequest"_s));
     QCOMPARE(request->text(QAccessible::Description), u"Request"_s);
-    QCOMPARE(request->text(QAccessible::Name), frmSignIn::requestText(question(R"(Basic realm="r")")));
+    QCOMPARE(request->text(QAccessible::Name),
+             frmSignIn::requestText(question(R"(Basic realm="r")")));
     QAccessibleInterface* warning = accessible(control<QLabel>(window, u"lblWarning"_s));
     QCOMPARE(warning->text(QAccessible::Description), u"Warning"_s);
-    QCOMPARE(warning->text(QAccessible::Name), u"The password goes over the network unencrypted."_s);
+    QCOMPARE(warning->text(QAccessible::Name),
+             u"The password goes over the network unencrypted."_s);
 
     struct Named {
         QString label;
@@ -218,7 +221,8 @@ void SignInWindowTest::accessibleNames()
         }
     }
     choose(window, u"NTLM"_s);
-    QCOMPARE(accessible(focusTarget(control<QWidget>(window, u"txtDomain"_s)))->text(QAccessible::Description),
+    QCOMPARE(accessible(focusTarget(control<QWidget>(window, u"txtDomain"_s)))
+                 ->text(QAccessible::Description),
              u"Domain"_s);
 
     auto* signIn = control<QPushButton>(window, u"cmdSignIn"_s);
@@ -242,8 +246,8 @@ void SignInWindowTest::password_isHiddenFromScreenReaders()
     QAccessibleInterface* box = accessible(password);
     QCOMPARE(box->role(), QAccessible::EditableText);
     QVERIFY(box->state().passwordEdit);
-    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Value,
-                                         QAccessible::Description, QAccessible::Help}) {
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
         QVERIFY(!box->text(kind).contains(u"Secret"_s));
     }
     QAccessibleTextInterface* text = box->textInterface();
@@ -284,13 +288,12 @@ void SignInWindowTest::ask_signIn_givesCredentials_data()
     QTest::newRow("Digest by the button") << QByteArray("Digest realm=x") << u"Digest"_s << false
                                           << int(AuthScheme::Digest) << QString();
     QTest::newRow("NTLM with a domain, by Return")
-        << QByteArray("Negotiate, NTLM") << u"NTLM"_s << true << int(AuthScheme::Ntlm)
-        << u"DOM"_s;
-    QTest::newRow("Basic leaves the domain") << QByteArray("NTLM, Basic") << u"Basic"_s << false
-                                             << int(AuthScheme::Basic) << QString();
-    QTest::newRow("Kerberos gives no user") << QByteArray("Negotiate, NTLM")
-                                            << u"Kerberos (system ticket)"_s << false
-                                            << int(AuthScheme::Negotiate) << QString();
+        << QByteArray("Negotiate, NTLM") << u"NTLM"_s << true << int(AuthScheme::Ntlm) << u"DOM"_s;
+    QTest::newRow("Basic leaves the domain")
+        << QByteArray("NTLM, Basic") << u"Basic"_s << false << int(AuthScheme::Basic) << QString();
+    QTest::newRow("Kerberos gives no user")
+        << QByteArray("Negotiate, NTLM") << u"Kerberos (system ticket)"_s << false
+        << int(AuthScheme::Negotiate) << QString();
 }
 
 void SignInWindowTest::ask_signIn_givesCredentials()

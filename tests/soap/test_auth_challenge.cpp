@@ -39,8 +39,7 @@ void AuthChallengeTest::readChallenges_data()
         << QByteArrayList{"Negotiate oYH0MIHx==, NTLM TlRMTVNTUAACAAAA"}
         << QStringList{u"Negotiate"_s, u"NTLM"_s} << QString();
     QTest::newRow("quoted comma and escaped quote in the realm")
-        << QByteArrayList{R"(Basic realm="a, \"b\"")"} << QStringList{u"Basic"_s}
-        << u"a, \"b\""_s;
+        << QByteArrayList{R"(Basic realm="a, \"b\"")"} << QStringList{u"Basic"_s} << u"a, \"b\""_s;
     QTest::newRow("unquoted realm, blanks around =")
         << QByteArrayList{"Basic realm = plain"} << QStringList{u"Basic"_s} << u"plain"_s;
     QTest::newRow("a scheme twice is listed once")
@@ -99,9 +98,11 @@ void AuthChallengeTest::store_keysByPlace()
 void AuthChallengeTest::store_unaskedIsBasicAtHostAndPort()
 {
     CredentialStore store;
-    store.keep({false, u"h"_s, 80, AuthScheme::Digest, u"r"_s}, {AuthScheme::Digest, u"d"_s, u"1"_s, {}});
+    store.keep({false, u"h"_s, 80, AuthScheme::Digest, u"r"_s},
+               {AuthScheme::Digest, u"d"_s, u"1"_s, {}});
     QVERIFY(!store.findUnasked(false, u"h"_s, 80));
-    store.keep({false, u"h"_s, 80, AuthScheme::Basic, u"r"_s}, {AuthScheme::Basic, u"b"_s, u"2"_s, {}});
+    store.keep({false, u"h"_s, 80, AuthScheme::Basic, u"r"_s},
+               {AuthScheme::Basic, u"b"_s, u"2"_s, {}});
     QCOMPARE(store.findUnasked(false, u"H"_s, 80)->user, u"b"_s);
     QVERIFY(!store.findUnasked(true, u"h"_s, 80));
     QVERIFY(!store.findUnasked(false, u"h"_s, 81));

@@ -137,8 +137,9 @@ void SignInExchangeTest::service_data()
     const std::optional<Credentials> none;
 
     QTest::newRow("Basic, none given") << basic << none << 401 << QString() << basicOnly << realm;
-    QTest::newRow("Basic, right") << basic << std::optional(login(AuthScheme::Basic, user, password))
-                                  << 200 << user << QStringList() << QString();
+    QTest::newRow("Basic, right") << basic
+                                  << std::optional(login(AuthScheme::Basic, user, password)) << 200
+                                  << user << QStringList() << QString();
     QTest::newRow("Basic, wrong") << basic << std::optional(login(AuthScheme::Basic, user, u"x"_s))
                                   << 401 << QString() << basicOnly << realm;
     QTest::newRow("Digest, none given")
@@ -160,9 +161,9 @@ void SignInExchangeTest::service_data()
     QTest::newRow("NTLM, right, DOMAIN\\user")
         << ntlm << std::optional(login(AuthScheme::Ntlm, domain + u'\\' + user, password)) << 200
         << domain + u'\\' + user << QStringList() << QString();
-    QTest::newRow("NTLM, wrong")
-        << ntlm << std::optional(login(AuthScheme::Ntlm, user, u"x"_s, domain)) << 401
-        << QString() << ntlmOnly << QString();
+    QTest::newRow("NTLM, wrong") << ntlm
+                                 << std::optional(login(AuthScheme::Ntlm, user, u"x"_s, domain))
+                                 << 401 << QString() << ntlmOnly << QString();
     QTest::newRow("Negotiate and NTLM offered, none given")
         << negotiate << none << 401 << QString() << QStringList{u"Negotiate"_s, u"NTLM"_s}
         << QString();
@@ -197,8 +198,7 @@ void SignInExchangeTest::userInUrl_comesFirst()
 {
     QString url = m_servers.basicUrl();
     url.replace(u"http://"_s, u"http://%1:%2@"_s.arg(user, password));
-    const Outcome outcome =
-        run(post(url, login(AuthScheme::Basic, u"someone"_s, u"else"_s)));
+    const Outcome outcome = run(post(url, login(AuthScheme::Basic, u"someone"_s, u"else"_s)));
     QVERIFY(outcome.response);
     QCOMPARE(outcome.response->status, 200);
     QVERIFY(outcome.response->body.contains("<WhoResult>alice</WhoResult>"));
