@@ -1,3 +1,4 @@
+#include "support/loopback_server.h"
 #include "support/sign_in_servers.h"
 
 #include <soap/exchange.h>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void service_data();
     void service();
     void userInUrl_comesFirst();
+    void redirectElsewhere_goesWithoutCredentials();
     void proxy_data();
     void proxy();
     void negotiate_withoutTicket_data();
@@ -202,6 +204,23 @@ void SignInExchangeTest::userInUrl_comesFirst()
     QVERIFY(outcome.response);
     QCOMPARE(outcome.response->status, 200);
     QVERIFY(outcome.response->body.contains("<WhoResult>alice</WhoResult>"));
+}
+
+void SignInExchangeTest::redirectElsewhere_goesWithoutCredentials()
+{
+    // The credentials are those the server redirected to would take: they still stay behind.
+    LoopbackServer first;
+    first.handle(
+        "/Who", LoopbackServer::reply(LoopbackServer::response(
+                    302, "", "text/plain", "Location: " + m_servers.basicUrl().toUtf8() + "\r\n")));
+    const Outcome outcome =
+        run(post(first.url(u"/Who"_s), login(AuthScheme::Basic, user, password)));
+    QVERIFY(outcome.response);
+    QCOMPARE(first.requests().size(), 1);
+    // Basic goes with the first request, to the host it was given for.
+    QVERIFY(first.requests().first().header("Authorization").startsWith("Basic "));
+    QCOMPARE(outcome.response->status, 401);
+    QCOMPARE(outcome.response->serviceChallenge.schemes, QStringList{u"Basic"_s});
 }
 
 void SignInExchangeTest::proxy_data()
