@@ -71,6 +71,10 @@ seeds = {
         last('HTTP/1.1 302 Found\r\nLocation: /svc\r\nContent-Length: 0\r\n\r\n') + b'\x00\x00\x00',
         last('') + b'\x2c\x01\x03',
         last('<v>1</v>') + b'\x00\x00\x00',
+        last('HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm="a, \\"b\\"", '
+             'nonce="1", Basic realm=x\r\nWWW-Authenticate: Negotiate oYH0==, NTLM\r\n'
+             'Proxy-Authenticate: Basic realm="p"\r\nContent-Length: 0\r\n\r\n')
+        + b'\x00\x00\x00',
     ],
     'fuzz_xml_document': [
         last(request),
