@@ -94,11 +94,7 @@ frmSignIn::frmSignIn(const SignInQuestion& question, QWidget* parent)
     }
 }
 
-frmSignIn::~frmSignIn()
-{
-    // The box's own copy of what was typed goes with it; clear it first.
-    m_password->clear();
-}
+frmSignIn::~frmSignIn() = default;
 
 AuthScheme frmSignIn::method() const
 {

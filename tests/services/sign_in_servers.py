@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.error
 import urllib.request
 
 USER, PASSWORD, DOMAIN = "alice", "Secret-1", "TESTDOM"
