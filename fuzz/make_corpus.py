@@ -75,6 +75,10 @@ seeds = {
         + b'\x00\x00\x00',
         last('HTTP/1.1 200 \u202eKO rorrE\x07\x1b\r\nContent-Length: 8\r\n\r\n<v>1</v>')
         + b'\x00\x00\x00',
+        last('HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm="a, \\"b\\"", '
+             'nonce="1", Basic realm=x\r\nWWW-Authenticate: Negotiate oYH0==, NTLM\r\n'
+             'Proxy-Authenticate: Basic realm="p"\r\nContent-Length: 0\r\n\r\n')
+        + b'\x00\x00\x00',
     ],
     'fuzz_xml_document': [
         last(request),

@@ -3,6 +3,7 @@
 #include "exchange_checks.h"
 #include "exchange_running.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <utility>
 
@@ -10,6 +11,30 @@ using namespace Qt::StringLiterals;
 using namespace ExchangeInternals;
 
 namespace {
+
+// A host written as an IPv4 or IPv6 address, for which no service ticket can exist.
+bool isAddress(const QString& host)
+{
+    if (host.contains(u':')) {
+        return true;
+    }
+    return !host.isEmpty() && std::all_of(host.cbegin(), host.cend(), [](QChar c) {
+        return c == u'.' || (c >= u'0' && c <= u'9');
+    });
+}
+
+// Signing in with Negotiate and still refused: libcurl found no ticket to offer (it sends
+// nothing when the system has none, and a refused ticket is not something the user can mend
+// here either).
+std::optional<Failure> missingTicket(const std::optional<QString>& negotiateHost, long status)
+{
+    if (!negotiateHost || status != 401) {
+        return std::nullopt;
+    }
+    return ownFailure(isAddress(*negotiateHost) ? FailureText::NoKerberosTicketForAddress
+                                                : FailureText::NoKerberosTicket,
+                      {*negotiateHost});
+}
 
 QString seconds(std::chrono::milliseconds bound)
 {
@@ -257,6 +282,10 @@ void Exchange::finish(int curlResult)
             running.curl.easy_getinfo(running.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         got != CURLE_OK) {
         fail(Failure{int(got), QString::fromUtf8(running.curl.easy_strerror(got))});
+        return;
+    }
+    if (std::optional<Failure> noTicket = missingTicket(running.negotiateHost, status)) {
+        fail(*std::move(noTicket));
         return;
     }
     ExchangeResponse response = std::move(m_running->response);

@@ -2,6 +2,8 @@
 
 #include "exchange_checks.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -38,12 +40,21 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// Whether line is the field named (with its colon), in any case.
+bool isField(QByteArrayView line, QByteArrayView field)
+{
+    return line.size() > field.size() &&
+           line.first(field.size()).compare(field, Qt::CaseInsensitive) == 0;
+}
+
 void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
 {
     ExchangeResponse& response = running.response;
     if (line.startsWith("HTTP/")) {
         // A new response begins (after a redirect or an interim 100): only the last one counts.
         response.contentType.clear();
+        response.serviceChallenge = {};
+        response.proxyChallenge = {};
         response.body.clear();
         running.bodyBytes = 0;
         running.announced = 0;
@@ -62,13 +73,14 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
     } else if (line.trimmed().isEmpty()) {
         running.headDone = true;
         ++running.headsDone;
-    } else if (line.size() > contentTypeField.size() &&
-               line.first(contentTypeField.size()).compare(contentTypeField, Qt::CaseInsensitive) ==
-                   0) {
+    } else if (isField(line, serviceChallengeField)) {
+        readChallenges(line.sliced(serviceChallengeField.size()).trimmed(),
+                       response.serviceChallenge);
+    } else if (isField(line, proxyChallengeField)) {
+        readChallenges(line.sliced(proxyChallengeField.size()).trimmed(), response.proxyChallenge);
+    } else if (isField(line, contentTypeField)) {
         response.contentType = line.sliced(contentTypeField.size()).trimmed().toByteArray();
-    } else if (line.size() > contentLengthField.size() &&
-               line.first(contentLengthField.size())
-                       .compare(contentLengthField, Qt::CaseInsensitive) == 0) {
+    } else if (isField(line, contentLengthField)) {
         // One buffer of the announced size, not a doubling series of copies; never more than
         // the bound, whatever a server announces.
         const QByteArrayView value = line.sliced(contentLengthField.size()).trimmed();
@@ -153,6 +165,9 @@ ExchangeRunning::~ExchangeRunning()
     }
     easy.reset();
     multi.reset();
+    for (QByteArray* secret : {&serviceUser, &servicePassword, &proxyUser, &proxyPassword}) {
+        wipeBytes(*secret);
+    }
     for (const SocketWatch& socket : std::as_const(sockets)) {
         for (QSocketNotifier* notifier : {socket.read, socket.write}) {
             if (notifier != nullptr) {
@@ -214,6 +229,51 @@ void ExchangeRunning::watch(curl_socket_t socket, int what)
     }
 }
 
+namespace {
+
+unsigned long curlAuth(AuthScheme scheme)
+{
+    switch (scheme) {
+    case AuthScheme::Basic:
+        return CURLAUTH_BASIC;
+    case AuthScheme::Digest:
+        return CURLAUTH_DIGEST;
+    case AuthScheme::Ntlm:
+        return CURLAUTH_NTLM;
+    case AuthScheme::Negotiate:
+        return CURLAUTH_NEGOTIATE;
+    }
+    return CURLAUTH_NONE;
+}
+
+} // namespace
+
+void ExchangeRunning::setUpLogins(const ExchangeRequest& request)
+{
+    const QUrl address(request.url);
+    if (request.serviceLogin && address.userInfo().isEmpty()) {
+        const Credentials& login = *request.serviceLogin;
+        set(CURLOPT_HTTPAUTH, curlAuth(login.scheme), "sign-in scheme");
+        // Negotiate takes the system's ticket; libcurl signs in only with a user name set,
+        // so it gets an empty one.
+        serviceUser = login.curlUser().toUtf8();
+        servicePassword = login.password.toUtf8();
+        set(CURLOPT_USERNAME, serviceUser.constData(), "user name");
+        set(CURLOPT_PASSWORD, servicePassword.constData(), "password");
+        if (login.scheme == AuthScheme::Negotiate) {
+            negotiateHost = address.host();
+        }
+    }
+    if (request.proxyLogin) {
+        const Credentials& login = *request.proxyLogin;
+        set(CURLOPT_PROXYAUTH, curlAuth(login.scheme), "proxy sign-in scheme");
+        proxyUser = login.curlUser().toUtf8();
+        proxyPassword = login.password.toUtf8();
+        set(CURLOPT_PROXYUSERNAME, proxyUser.constData(), "proxy user name");
+        set(CURLOPT_PROXYPASSWORD, proxyPassword.constData(), "proxy password");
+    }
+}
+
 void ExchangeRunning::setUp(const ExchangeRequest& request)
 {
     checkRequest(request);
@@ -266,6 +326,7 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
     if (!caFile.isEmpty()) {
         set(CURLOPT_CAINFO, caFile.constData(), "certificate authorities");
     }
+    setUpLogins(request);
     set(CURLOPT_NOSIGNAL, 1L, "no signals");
     set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
     set(CURLOPT_WRITEDATA, this, "body callback data");

@@ -16,6 +16,7 @@
 #include <curl/curl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace ExchangeInternals {
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 // Fields of the head that are looked at, with the colon: their lengths are where values begin.
 inline constexpr QByteArrayView contentTypeField = "Content-Type:";
 inline constexpr QByteArrayView contentLengthField = "Content-Length:";
+inline constexpr QByteArrayView serviceChallengeField = "WWW-Authenticate:";
+inline constexpr QByteArrayView proxyChallengeField = "Proxy-Authenticate:";
 
 // How often progress() is emitted at most while bytes move.
 inline constexpr auto progressInterval = std::chrono::milliseconds(100);
@@ -69,6 +72,7 @@ struct ExchangeRunning {
     ExchangeRunning& operator=(const ExchangeRunning&) = delete;
 
     void setUp(const ExchangeRequest& request);
+    void setUpLogins(const ExchangeRequest& request);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
 
@@ -82,6 +86,10 @@ struct ExchangeRunning {
     QByteArray url;
     QByteArray body;
     QByteArray caFile;
+    // The user names and passwords libcurl points into; overwritten when the exchange ends.
+    QByteArray serviceUser, servicePassword, proxyUser, proxyPassword;
+    // The host that the service's system ticket was asked for, when Negotiate was chosen.
+    std::optional<QString> negotiateHost;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Gathered by the callbacks.

@@ -69,6 +69,10 @@ constexpr OwnText ownTexts[] = {
      u"The address ends with a blank"},
     {FailureText::ContentLengthUnreadable, FailureCode::ContentLengthUnreadable,
      u"The Content-Length of the response cannot be read"},
+    {FailureText::NoKerberosTicket, FailureCode::NoKerberosTicket,
+     u"No Kerberos ticket for %1: run kinit, or choose another method"},
+    {FailureText::NoKerberosTicketForAddress, FailureCode::NoKerberosTicket,
+     u"No Kerberos ticket for %1: Kerberos needs the host's name, not its address"},
 };
 // clang-format on
 
@@ -79,7 +83,7 @@ constexpr bool inOrder()
             return false;
         }
     }
-    return std::size(ownTexts) == size_t(FailureText::ContentLengthUnreadable) + 1;
+    return std::size(ownTexts) == size_t(FailureText::NoKerberosTicketForAddress) + 1;
 }
 static_assert(inOrder(), "one row per FailureText, in its order");
 

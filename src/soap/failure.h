@@ -38,6 +38,7 @@ enum Own : int {
     HeadTooLarge = 1016,
     BlankAroundAddress = 1017,
     ContentLengthUnreadable = 1018,
+    NoKerberosTicket = 1019,
 };
 } // namespace FailureCode
 
@@ -72,6 +73,8 @@ enum class FailureText {
     AddressBeginsWithBlank,
     AddressEndsWithBlank,
     ContentLengthUnreadable,
+    NoKerberosTicket,
+    NoKerberosTicketForAddress,
 };
 
 // The failure of that text, with the arguments in place of %1, %2... in one pass: a "%2" that

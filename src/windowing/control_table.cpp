@@ -77,4 +77,14 @@ ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder)
     return row(std::move(name), ControlKind::ReadOnlyText, place, {}, focusOrder);
 }
 
+ControlRow passwordBox(QString name, Twips::Rect place, int focusOrder)
+{
+    return row(std::move(name), ControlKind::PasswordBox, place, {}, focusOrder);
+}
+
+ControlRow comboBox(QString name, Twips::Rect place, int focusOrder)
+{
+    return row(std::move(name), ControlKind::ComboBox, place, {}, focusOrder);
+}
+
 } // namespace Control

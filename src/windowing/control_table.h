@@ -16,6 +16,8 @@ enum class ControlKind {
     PictureFrame,
     List,         // a list of items to pick one from
     ReadOnlyText, // several lines shown, wrapped, read-only
+    PasswordBox,  // one-line text box that hides what is typed
+    ComboBox,     // a drop-down list of items to pick one from
 };
 
 // One control of a window: what it is, where it sits and what it holds when the window opens.
@@ -53,6 +55,8 @@ ControlRow pictureButton(QString name, Twips::Rect place, QString picture, int f
 ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
 ControlRow list(QString name, Twips::Rect place, int focusOrder);
 ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder);
+ControlRow passwordBox(QString name, Twips::Rect place, int focusOrder);
+ControlRow comboBox(QString name, Twips::Rect place, int focusOrder);
 
 } // namespace Control
 

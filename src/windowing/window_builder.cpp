@@ -8,8 +8,10 @@
 #include <textview/line_view.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,6 +87,15 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return text;
     }
+    case ControlKind::PasswordBox: {
+        // Qt's line edit: assistive technology meets it as a password box and never reads
+        // its text, and its copy and drag are off.
+        auto* box = new QLineEdit(parent);
+        box->setEchoMode(QLineEdit::Password);
+        return box;
+    }
+    case ControlKind::ComboBox:
+        return new QComboBox(parent);
     }
     return nullptr;
 }
