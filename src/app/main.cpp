@@ -1,5 +1,6 @@
 #include <main_window/frm_main.h>
 #include <soap/allocator_tuning.h>
+#include <soap/tls_providers.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -166,6 +167,9 @@ int main(int argc, char* argv[])
         return *status;
 
     tuneAllocatorForLargeResponses();
+    // Older PKCS#12 client certificates open only with OpenSSL's legacy provider; without it
+    // installed, newer ones still do.
+    (void)loadLegacyTlsProviders();
     std::optional<PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
     opening.reset();

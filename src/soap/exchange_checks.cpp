@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <curl/curl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,4 +104,27 @@ Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::mi
         return ownFailure(FailureText::NothingArrived, {seconds(idle)});
     }
     return ownFailure(FailureText::ResponseDidNotEnd, {QString::number(received), seconds(idle)});
+}
+
+TlsRefusal tlsRefusal(int curlResult, const QString& detail)
+{
+    switch (curlResult) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return TlsRefusal::Untrusted;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return TlsRefusal::KeyChanged;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        // OpenSSL's texts of the alerts "certificate required" (TLS 1.3) and "handshake
+        // failure" (what TLS 1.2 servers send when no certificate came).
+        if (detail.contains(u"alert certificate required"_s) ||
+            detail.contains(u"alert handshake failure"_s)) {
+            return TlsRefusal::ClientCertificateWanted;
+        }
+        break;
+    default:
+        break;
+    }
+    return TlsRefusal::None;
 }

@@ -28,3 +28,8 @@ QString withoutPasswords(const QString& text);
 
 // Nothing moved for the idle bound: what arrived, or what of the request went out.
 Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::milliseconds idle);
+
+// Whether a failed exchange is a TLS handshake the user may let through. A missing client
+// certificate shows as the server's alert: in the handshake, or under TLS 1.3 when the request
+// is read, after it was sent.
+TlsRefusal tlsRefusal(int curlResult, const QString& detail);

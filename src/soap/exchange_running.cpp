@@ -2,6 +2,8 @@
 
 #include "exchange_checks.h"
 
+#include <QFile>
+
 #include <limits>
 #include <new>
 
@@ -252,6 +254,7 @@ void Exchange::Running::setUp(const ExchangeRequest& request)
     if (!caFile.isEmpty()) {
         set(CURLOPT_CAINFO, caFile.constData(), "certificate authorities");
     }
+    setUpTls(tlsPlace(request.url));
     set(CURLOPT_NOSIGNAL, 1L, "no signals");
     set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
     set(CURLOPT_WRITEDATA, this, "body callback data");
@@ -278,4 +281,47 @@ void Exchange::Running::setUp(const ExchangeRequest& request)
         multiFailed(curl, added, "add");
     }
     attached = true;
+}
+
+void Exchange::Running::setUpTls(const QString& place)
+{
+    const std::shared_ptr<const TlsTrust>& trust = owner.bounds().trust;
+    if (!trust) {
+        return;
+    }
+    pin = trust->trustedKey(place);
+    if (!pin.isEmpty()) {
+        // The key alone is checked there: the user trusted it as it is.
+        set(CURLOPT_PINNEDPUBLICKEY, pin.constData(), "trusted key");
+        set(CURLOPT_SSL_VERIFYPEER, 0L, "peer verification");
+        set(CURLOPT_SSL_VERIFYHOST, 0L, "host verification");
+    }
+    if (!trust->authorities().isEmpty()) {
+        // libcurl's OpenSSL backend reads an authorities blob in place of its bundle file: the
+        // blob holds the system's authorities and the user's together.
+        const char* systemFile = nullptr;
+        if (caFile.isEmpty()) {
+            (void)curl.easy_getinfo(easy.get(), CURLINFO_CAINFO, &systemFile);
+        }
+        QFile system(QString::fromLocal8Bit(caFile.isEmpty() ? systemFile : caFile.constData()));
+        if (system.open(QIODevice::ReadOnly)) {
+            authorities = system.readAll();
+            authorities += '\n';
+        }
+        authorities += trust->authorities();
+        curl_blob blob{authorities.data(), size_t(authorities.size()), CURL_BLOB_NOCOPY};
+        set(CURLOPT_CAINFO_BLOB, &blob, "certificate authorities");
+    }
+    clientCertificate = trust->clientCertificate(place);
+    if (clientCertificate) {
+        // Not copied by libcurl: the only copy is cleared when the last exchange drops it.
+        curl_blob certificate{const_cast<char*>(clientCertificate->certificatePem.data()),
+                              clientCertificate->certificatePem.size(), CURL_BLOB_NOCOPY};
+        curl_blob key{const_cast<char*>(clientCertificate->keyPem.data()),
+                      clientCertificate->keyPem.size(), CURL_BLOB_NOCOPY};
+        set(CURLOPT_SSLCERT_BLOB, &certificate, "client certificate");
+        set(CURLOPT_SSLCERTTYPE, "PEM", "client certificate type");
+        set(CURLOPT_SSLKEY_BLOB, &key, "client key");
+        set(CURLOPT_SSLKEYTYPE, "PEM", "client key type");
+    }
 }

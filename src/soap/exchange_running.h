@@ -5,6 +5,7 @@
 
 #include "curl_library.h"
 #include "exchange.h"
+#include "tls_trust.h"
 
 #include <QHash>
 #include <QSocketNotifier>
@@ -54,6 +55,7 @@ struct Exchange::Running {
     Running& operator=(const Running&) = delete;
 
     void setUp(const ExchangeRequest& request);
+    void setUpTls(const QString& place);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
 
@@ -67,6 +69,9 @@ struct Exchange::Running {
     QByteArray url;
     QByteArray body;
     QByteArray caFile;
+    QByteArray pin;
+    QByteArray authorities; // the system's and the user's
+    std::shared_ptr<const ClientCertificate> clientCertificate;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Gathered by the callbacks.
