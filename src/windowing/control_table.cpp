@@ -77,4 +77,9 @@ ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder)
     return row(std::move(name), ControlKind::ReadOnlyText, place, {}, focusOrder);
 }
 
+ControlRow passwordBox(QString name, Twips::Rect place, int focusOrder)
+{
+    return row(std::move(name), ControlKind::PasswordBox, place, {}, focusOrder);
+}
+
 } // namespace Control

@@ -16,6 +16,7 @@ enum class ControlKind {
     PictureFrame,
     List,         // a list of items to pick one from
     ReadOnlyText, // several lines shown, wrapped, read-only
+    PasswordBox,  // one-line text box whose text is hidden, a password box to assistive technology
 };
 
 // One control of a window: what it is, where it sits and what it holds when the window opens.
@@ -53,6 +54,7 @@ ControlRow pictureButton(QString name, Twips::Rect place, QString picture, int f
 ControlRow pictureFrame(QString name, Twips::Rect place, QString picture, QString accessibleName);
 ControlRow list(QString name, Twips::Rect place, int focusOrder);
 ControlRow readOnlyText(QString name, Twips::Rect place, int focusOrder);
+ControlRow passwordBox(QString name, Twips::Rect place, int focusOrder);
 
 } // namespace Control
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,6 +85,12 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         text->setTabChangesFocus(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return text;
+    }
+    case ControlKind::PasswordBox: {
+        // Qt's own box: its hidden text is neither copied nor told to assistive technology.
+        auto* box = new QLineEdit(parent);
+        box->setEchoMode(QLineEdit::Password);
+        return box;
     }
     }
     return nullptr;

@@ -1,7 +1,8 @@
 """An HTTPS service for the tests that requires a client certificate, served on 127.0.0.1.
 
-Arguments: the server's certificate, its key, and the authority that client certificates must
-come from. Answers every POST with a SOAP envelope naming the client certificate's subject.
+Arguments: the server's certificate, its key, the authority that client certificates must
+come from, and optionally the newest TLS version to speak ("1.2", for the alert that comes in
+the handshake rather than after it). Answers every POST with a SOAP envelope naming the client certificate's subject.
 Prints the port it listens on as its first line, then serves until its standard input closes.
 """
 
@@ -33,6 +34,8 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     certificate, key, authority = sys.argv[1:4]
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    if sys.argv[4:] == ["1.2"]:
+        context.maximum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(certificate, key)
     context.load_verify_locations(authority)
     context.verify_mode = ssl.CERT_REQUIRED

@@ -276,27 +276,33 @@ void TlsTrustTest::clientCertificate_data()
     QTest::addColumn<QString>("keyFile");
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QString>("error"); // empty when the certificate loads
+    QTest::addColumn<bool>("tls12");    // the server speaks TLS 1.2 at most
 
     const QString& pass = TestCertificates::passphrase;
-    QTest::newRow("PEM, key apart") << u"client.pem"_s << u"client.key"_s << QString() << QString();
-    QTest::newRow("PEM, key inside") << u"client-both.pem"_s << QString() << QString() << QString();
+    QTest::newRow("PEM, key apart")
+        << u"client.pem"_s << u"client.key"_s << QString() << QString() << false;
+    QTest::newRow("PEM, key inside")
+        << u"client-both.pem"_s << QString() << QString() << QString() << false;
     QTest::newRow("PEM, key encrypted")
-        << u"client.pem"_s << u"client-locked.key"_s << pass << QString();
-    QTest::newRow("PKCS#12") << u"client.p12"_s << QString() << pass << QString();
-    QTest::newRow("PKCS#12, legacy") << u"client-legacy.p12"_s << QString() << pass << QString();
+        << u"client.pem"_s << u"client-locked.key"_s << pass << QString() << false;
+    QTest::newRow("PKCS#12") << u"client.p12"_s << QString() << pass << QString() << false;
+    QTest::newRow("PKCS#12, legacy")
+        << u"client-legacy.p12"_s << QString() << pass << QString() << false;
+    QTest::newRow("PKCS#12, TLS 1.2") << u"client.p12"_s << QString() << pass << QString() << true;
     const QString wrong = u"The passphrase does not open this file."_s;
     QTest::newRow("PKCS#12, wrong passphrase")
-        << u"client.p12"_s << QString() << u"guess"_s << wrong;
+        << u"client.p12"_s << QString() << u"guess"_s << wrong << false;
     QTest::newRow("PKCS#12, no passphrase")
-        << u"client-legacy.p12"_s << QString() << QString() << wrong;
+        << u"client-legacy.p12"_s << QString() << QString() << wrong << false;
     QTest::newRow("PEM, wrong passphrase")
-        << u"client.pem"_s << u"client-locked.key"_s << u"guess"_s << wrong;
+        << u"client.pem"_s << u"client-locked.key"_s << u"guess"_s << wrong << false;
     const QString neither = u"This file holds no certificate and key."_s;
     QTest::newRow("certificate without its key")
-        << u"client.pem"_s << QString() << QString() << neither;
+        << u"client.pem"_s << QString() << QString() << neither << false;
     QTest::newRow("key of another certificate")
-        << u"client.pem"_s << u"ca.key"_s << QString() << neither;
-    QTest::newRow("not a certificate") << u"client.ext"_s << QString() << QString() << neither;
+        << u"client.pem"_s << u"ca.key"_s << QString() << neither << false;
+    QTest::newRow("not a certificate")
+        << u"client.ext"_s << QString() << QString() << neither << false;
 }
 
 void TlsTrustTest::clientCertificate()
@@ -305,6 +311,7 @@ void TlsTrustTest::clientCertificate()
     QFETCH(QString, keyFile);
     QFETCH(QString, passphrase);
     QFETCH(QString, error);
+    QFETCH(bool, tls12);
 
     const auto loaded = loadClientCertificate(
         m_certificates.read(certificateFile),
@@ -319,12 +326,14 @@ void TlsTrustTest::clientCertificate()
 
     GreetingService server;
     server.start(u"client_certificate_service.py"_s, u"https"_s,
-                 {path(u"loopback.pem"_s), path(u"loopback.key"_s), path(u"ca.pem"_s)});
+                 {path(u"loopback.pem"_s), path(u"loopback.key"_s), path(u"ca.pem"_s),
+                  tls12 ? u"1.2"_s : u"1.3"_s});
     auto trust = std::make_shared<TlsTrust>();
     HttpBounds bounds;
     bounds.caFile = path(u"ca.pem"_s);
     bounds.trust = trust;
-    // Without one the server refuses; under TLS 1.3 its alert may come after the request.
+    // Without one the server refuses: under TLS 1.2 in the handshake, under TLS 1.3 with an
+    // alert that may come after the request.
     const Outcome refused = exchangeWith(server.url(), bounds);
     QVERIFY(refused.failure);
     QVERIFY2(refused.failure->tls == TlsRefusal::ClientCertificateWanted,
