@@ -229,7 +229,7 @@ void Exchange::finish(int curlResult)
         Failure failure{int(result), detail.isEmpty()
                                          ? QString::fromUtf8(running.curl.easy_strerror(result))
                                          : detail};
-        failure.tls = tlsRefusal(result, detail);
+        failure.tls = tlsRefusal(result, running.clientCertificateAsked);
         if (failure.tls == TlsRefusal::Untrusted) {
             (void)running.curl.easy_getinfo(running.easy.get(), CURLINFO_SSL_VERIFYRESULT,
                                             &failure.verifyResult);

@@ -106,7 +106,7 @@ Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::mi
     return ownFailure(FailureText::ResponseDidNotEnd, {QString::number(received), seconds(idle)});
 }
 
-TlsRefusal tlsRefusal(int curlResult, const QString& detail)
+TlsRefusal tlsRefusal(int curlResult, bool clientCertificateAsked)
 {
     switch (curlResult) {
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -114,17 +114,11 @@ TlsRefusal tlsRefusal(int curlResult, const QString& detail)
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         return TlsRefusal::KeyChanged;
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-        // OpenSSL's texts of the alerts "certificate required" (TLS 1.3) and "handshake
-        // failure" (what TLS 1.2 servers send when no certificate came).
-        if (detail.contains(u"alert certificate required"_s) ||
-            detail.contains(u"alert handshake failure"_s)) {
-            return TlsRefusal::ClientCertificateWanted;
-        }
-        break;
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return clientCertificateAsked ? TlsRefusal::ClientCertificateWanted : TlsRefusal::None;
     default:
-        break;
+        return TlsRefusal::None;
     }
-    return TlsRefusal::None;
 }

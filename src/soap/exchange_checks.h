@@ -30,6 +30,7 @@ QString withoutPasswords(const QString& text);
 Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::milliseconds idle);
 
 // Whether a failed exchange is a TLS handshake the user may let through. A missing client
-// certificate shows as the server's alert: in the handshake, or under TLS 1.3 when the request
-// is read, after it was sent.
-TlsRefusal tlsRefusal(int curlResult, const QString& detail);
+// certificate (the server asked for one, none was given) ends the handshake under TLS 1.2;
+// under TLS 1.3 the server's alert may come after the request was sent, or the connection
+// just ends.
+TlsRefusal tlsRefusal(int curlResult, bool clientCertificateAsked);

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <new>
+#include <openssl/ssl.h>
 
 using namespace Qt::StringLiterals;
 using namespace ExchangeInternals;
@@ -129,6 +130,25 @@ int onTimer(CURLM*, long timeoutMs, void* user)
         timer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
     }
     return 0;
+}
+
+// OpenSSL asks this when the server requests a client certificate and none was set: noted, so
+// that the handshake's end is told apart from other failures, and none is sent.
+int onCertificateRequest(SSL* ssl, X509**, EVP_PKEY**)
+{
+    auto* running = static_cast<Exchange::Running*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (running != nullptr) {
+        running->clientCertificateAsked = true;
+    }
+    return 0;
+}
+
+CURLcode onTlsContext(CURL*, void* context, void* user)
+{
+    auto* tls = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set_app_data(tls, user);
+    SSL_CTX_set_client_cert_cb(tls, onCertificateRequest);
+    return CURLE_OK;
 }
 
 } // namespace
@@ -285,6 +305,8 @@ void Exchange::Running::setUp(const ExchangeRequest& request)
 
 void Exchange::Running::setUpTls(const QString& place)
 {
+    set(CURLOPT_SSL_CTX_FUNCTION, onTlsContext, "TLS set-up");
+    set(CURLOPT_SSL_CTX_DATA, this, "TLS set-up data");
     const std::shared_ptr<const TlsTrust>& trust = owner.bounds().trust;
     if (!trust) {
         return;

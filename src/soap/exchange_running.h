@@ -89,6 +89,7 @@ struct Exchange::Running {
     bool tooLarge = false;
     bool trailersTooLarge = false;
     bool outOfMemory = false;
+    bool clientCertificateAsked = false; // the server asked for one and none was given
 
     // What has been signalled.
     int headsSignalled = 0;
