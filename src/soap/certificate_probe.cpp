@@ -24,8 +24,7 @@ struct CertificateProbe::Running {
             curl.multi_cleanup(multi);
         }
         for (QSocketNotifier* notifier : std::as_const(notifiers)) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
+            drop(notifier);
         }
     }
     Running(const Running&) = delete;
@@ -41,9 +40,24 @@ struct CertificateProbe::Running {
     QHash<std::pair<curl_socket_t, int>, QSocketNotifier*> notifiers;
     CertificateProbe* owner = nullptr;
 
+    // It may be the one whose signal is being handled now.
+    static void drop(QSocketNotifier* notifier)
+    {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+
     void watch(curl_socket_t socket, int what)
     {
-        const bool remove = what == CURL_POLL_REMOVE;
+        if (what == CURL_POLL_REMOVE) {
+            // The socket's number may come again for another socket.
+            for (const int event : {CURL_CSELECT_IN, CURL_CSELECT_OUT}) {
+                drop(notifiers.take({socket, event}));
+            }
+            return;
+        }
         const struct {
             QSocketNotifier::Type type;
             int event;
@@ -52,7 +66,7 @@ struct CertificateProbe::Running {
                           {QSocketNotifier::Write, CURL_CSELECT_OUT, (what & CURL_POLL_OUT) != 0}};
         for (const auto& direction : directions) {
             QSocketNotifier*& notifier = notifiers[{socket, direction.event}];
-            if (notifier == nullptr && direction.wanted && !remove) {
+            if (notifier == nullptr && direction.wanted) {
                 notifier = new QSocketNotifier(qintptr(socket), direction.type, owner);
                 QObject::connect(notifier, &QSocketNotifier::activated, owner,
                                  [probe = owner, socket, event = direction.event] {
@@ -60,7 +74,7 @@ struct CertificateProbe::Running {
                                  });
             }
             if (notifier != nullptr) {
-                notifier->setEnabled(direction.wanted && !remove);
+                notifier->setEnabled(direction.wanted);
             }
         }
     }

@@ -2,6 +2,7 @@
 // 127.0.0.1 with certificates made by openssl at test time: how a refused handshake is told
 // apart, what the probe reads of the chain without sending a request, and what the user's
 // choices for the run let through.
+#include "support/closed_port.h"
 #include "support/greeting_service.h"
 #include "support/soap_fixtures.h"
 #include "support/test_certificates.h"
@@ -51,20 +52,24 @@ Outcome exchangeWith(const QString& url, HttpBounds bounds)
     return outcome;
 }
 
-std::optional<QList<CertificateDetails>> probe(const QString& url)
+struct Probed {
+    std::optional<QList<CertificateDetails>> chain;
+    std::optional<Failure> failure;
+};
+
+Probed probe(const QString& url)
 {
     CertificateProbe probe;
-    std::optional<QList<CertificateDetails>> chain;
-    bool failed = false;
+    Probed probed;
     QObject::connect(&probe, &CertificateProbe::chainRead,
-                     [&chain](const QList<CertificateDetails>& read) { chain = read; });
+                     [&probed](const QList<CertificateDetails>& read) { probed.chain = read; });
     QObject::connect(&probe, &CertificateProbe::failed,
-                     [&failed](const Failure&) { failed = true; });
+                     [&probed](const Failure& failure) { probed.failure = failure; });
     probe.start(url);
-    if (!QTest::qWaitFor([&] { return chain || failed; }, 20000)) {
+    if (!QTest::qWaitFor([&] { return probed.chain || probed.failure; }, 20000)) {
         qWarning("the probe did not end");
     }
-    return chain;
+    return probed;
 }
 
 QString today()
@@ -82,6 +87,7 @@ private Q_SLOTS:
     void certificateRead();
     void untrusted_isToldAndProbedWithoutARequest_data();
     void untrusted_isToldAndProbedWithoutARequest();
+    void probe_failsWhereNothingListens();
     void trustedKey_letsThatKeyThroughOnly();
     void authorities_areTrustedBesideTheSystems_data();
     void authorities_areTrustedBesideTheSystems();
@@ -176,7 +182,7 @@ void TlsTrustTest::untrusted_isToldAndProbedWithoutARequest()
     QCOMPARE(outcome.failure->code, 60);
     QCOMPARE(outcome.failure->tls, TlsRefusal::Untrusted);
 
-    const std::optional<QList<CertificateDetails>> chain = probe(server.url());
+    const std::optional<QList<CertificateDetails>> chain = probe(server.url()).chain;
     QVERIFY(chain);
     QCOMPARE(chain->size(), 1);
     QCOMPARE(chain->first().der,
@@ -191,6 +197,16 @@ void TlsTrustTest::untrusted_isToldAndProbedWithoutARequest()
     QCOMPARE(server.handshakes, 2);
     QCOMPARE(server.bytesReceived, 0);
     QCOMPARE(server.requests, 0);
+}
+
+void TlsTrustTest::probe_failsWhereNothingListens()
+{
+    const ClosedPort closed;
+    QVERIFY(closed.port() != 0);
+    const Probed probed = probe(u"https://127.0.0.1:%1/svc"_s.arg(closed.port()));
+    QVERIFY(!probed.chain);
+    QVERIFY(probed.failure);
+    QCOMPARE(probed.failure->code, 7); // could not connect
 }
 
 void TlsTrustTest::trustedKey_letsThatKeyThroughOnly()
