@@ -1,40 +1,15 @@
 #include "client_certificate.h"
 
+#include "openssl_handles.h"
+
 #include <cstring>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 
 using namespace Qt::StringLiterals;
 
+using namespace OpenSsl;
+
 namespace {
-
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Deleter {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct Pkcs12Deleter {
-    void operator()(PKCS12* file) const { PKCS12_free(file); }
-};
-struct ChainDeleter {
-    void operator()(STACK_OF(X509) * chain) const { sk_X509_pop_free(chain, X509_free); }
-};
-using Bio = std::unique_ptr<BIO, BioDeleter>;
-using Certificate = std::unique_ptr<X509, X509Deleter>;
-using Key = std::unique_ptr<EVP_PKEY, KeyDeleter>;
-using Chain = std::unique_ptr<STACK_OF(X509), ChainDeleter>;
-
-Bio memoryBio(QByteArrayView data)
-{
-    return Bio(BIO_new_mem_buf(data.data(), int(data.size())));
-}
 
 // The BIO's text; a memory BIO clears its buffer when freed.
 SecretBytes textOf(BIO* bio)
@@ -88,7 +63,7 @@ Loaded ready(X509* certificate, EVP_PKEY* key, STACK_OF(X509) * chain)
 std::optional<Loaded> fromPkcs12(QByteArrayView file, QByteArrayView passphrase)
 {
     const Bio input = memoryBio(file);
-    const std::unique_ptr<PKCS12, Pkcs12Deleter> pkcs12(d2i_PKCS12_bio(input.get(), nullptr));
+    const Pkcs12 pkcs12(d2i_PKCS12_bio(input.get(), nullptr));
     if (!pkcs12) {
         return std::nullopt;
     }

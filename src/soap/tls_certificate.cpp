@@ -1,32 +1,19 @@
 #include "tls_certificate.h"
 
+#include "openssl_handles.h"
+
 #include <QCryptographicHash>
 
 #include <ctime>
 #include <memory>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 using namespace Qt::StringLiterals;
 
+using namespace OpenSsl;
+
 namespace {
-
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Deleter {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using Bio = std::unique_ptr<BIO, BioDeleter>;
-using Certificate = std::unique_ptr<X509, X509Deleter>;
-
-Bio memoryBio(QByteArrayView data)
-{
-    return Bio(BIO_new_mem_buf(data.data(), int(data.size())));
-}
 
 QString nameText(const X509_NAME* name)
 {
@@ -55,26 +42,19 @@ QStringList namesOf(X509* certificate)
     auto* alternatives = static_cast<GENERAL_NAMES*>(
         X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
     for (int i = 0; i < sk_GENERAL_NAME_num(alternatives); ++i) {
-        const GENERAL_NAME* name = sk_GENERAL_NAME_value(alternatives, i);
+        GENERAL_NAME* name = sk_GENERAL_NAME_value(alternatives, i);
         if (name->type == GEN_DNS) {
             const ASN1_IA5STRING* dns = name->d.dNSName;
             names << QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(dns)),
                                          ASN1_STRING_length(dns));
         } else if (name->type == GEN_IPADD) {
-            const ASN1_OCTET_STRING* ip = name->d.iPAddress;
-            const QByteArray bytes(reinterpret_cast<const char*>(ASN1_STRING_get0_data(ip)),
-                                   ASN1_STRING_length(ip));
-            if (bytes.size() == 4) {
-                names << u"%1.%2.%3.%4"_s.arg(quint8(bytes[0]))
-                             .arg(quint8(bytes[1]))
-                             .arg(quint8(bytes[2]))
-                             .arg(quint8(bytes[3]));
-            } else if (bytes.size() == 16) {
-                QStringList groups;
-                for (int at = 0; at < 16; at += 2) {
-                    groups << QString::number((quint8(bytes[at]) << 8) | quint8(bytes[at + 1]), 16);
-                }
-                names << groups.join(u':');
+            // OpenSSL's own text of the address: "IP Address:127.0.0.1", "IP Address:0:0:...".
+            const Bio out(BIO_new(BIO_s_mem()));
+            if (out && GENERAL_NAME_print(out.get(), name) == 1) {
+                char* text = nullptr;
+                const long size = BIO_get_mem_data(out.get(), &text);
+                const QString printed = QString::fromLatin1(text, qsizetype(size));
+                names << printed.sliced(printed.indexOf(u':') + 1);
             }
         }
     }

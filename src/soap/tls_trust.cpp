@@ -14,7 +14,9 @@ QString tlsPlace(const QString& url)
     }
     const int port =
         parsed.port(parsed.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0 ? 80 : 443);
-    return u"%1:%2"_s.arg(parsed.host().toLower()).arg(port);
+    const QString host = parsed.host().toLower();
+    // An IPv6 address in brackets, as in the URL, so that its colons stay apart from the port's.
+    return u"%1:%2"_s.arg(host.contains(u':') ? u'[' + host + u']' : host).arg(port);
 }
 
 qsizetype TlsTrust::addAuthorities(QByteArrayView file)

@@ -85,6 +85,8 @@ class TlsTrustTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void certificateRead();
+    void place_data();
+    void place();
     void untrusted_isToldAndProbedWithoutARequest_data();
     void untrusted_isToldAndProbedWithoutARequest();
     void probe_failsWhereNothingListens();
@@ -134,6 +136,24 @@ void TlsTrustTest::certificateRead()
     QCOMPARE(description.subject, read->subject);
     QCOMPARE(description.issuer, read->issuer);
     QCOMPARE(description.sha256Fingerprint, read->sha256Fingerprint);
+}
+
+void TlsTrustTest::place_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("port given") << u"https://127.0.0.1:8443/svc"_s << u"127.0.0.1:8443"_s;
+    QTest::newRow("https's port") << u"https://Service.Example/svc"_s << u"service.example:443"_s;
+    QTest::newRow("http's port") << u"http://service.example/"_s << u"service.example:80"_s;
+    QTest::newRow("IPv6") << u"https://[::1]:9443/"_s << u"[::1]:9443"_s;
+    QTest::newRow("no host") << u"svc"_s << QString();
+}
+
+void TlsTrustTest::place()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, place);
+    QCOMPARE(tlsPlace(url), place);
 }
 
 void TlsTrustTest::untrusted_isToldAndProbedWithoutARequest_data()
