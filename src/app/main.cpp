@@ -1,6 +1,7 @@
 #include "allocator_policy.h"
 
 #include <main_window/frm_main.h>
+#include <soap/tls_providers.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -167,6 +168,9 @@ int main(int argc, char* argv[])
         return *status;
 
     applyAllocatorPolicy();
+    // Older PKCS#12 client certificates open only with OpenSSL's legacy provider; without it
+    // installed, newer ones still do.
+    (void)loadLegacyTlsProviders();
     std::optional<PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
     opening.reset();

@@ -272,9 +272,15 @@ void Exchange::finish(int curlResult)
         return;
     }
     if (result != CURLE_OK) {
-        fail(Failure{int(result), detail.isEmpty()
-                                      ? QString::fromUtf8(running.curl.easy_strerror(result))
-                                      : detail});
+        Failure failure{int(result), detail.isEmpty()
+                                         ? QString::fromUtf8(running.curl.easy_strerror(result))
+                                         : detail};
+        failure.tls = tlsRefusal(result, running.clientCertificateAsked);
+        if (failure.tls == TlsRefusal::Untrusted) {
+            (void)running.curl.easy_getinfo(running.easy.get(), CURLINFO_SSL_VERIFYRESULT,
+                                            &failure.verifyResult);
+        }
+        fail(failure);
         return;
     }
     long status = 0;

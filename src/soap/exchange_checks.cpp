@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <curl/curl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,4 +104,21 @@ Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::mi
         return ownFailure(FailureText::NothingArrived, {seconds(idle)});
     }
     return ownFailure(FailureText::ResponseDidNotEnd, {QString::number(received), seconds(idle)});
+}
+
+TlsRefusal tlsRefusal(int curlResult, bool clientCertificateAsked)
+{
+    switch (curlResult) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return TlsRefusal::Untrusted;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return TlsRefusal::KeyChanged;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return clientCertificateAsked ? TlsRefusal::ClientCertificateWanted : TlsRefusal::None;
+    default:
+        return TlsRefusal::None;
+    }
 }

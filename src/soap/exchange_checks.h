@@ -28,3 +28,9 @@ QString withoutPasswords(const QString& text);
 
 // Nothing moved for the idle bound: what arrived, or what of the request went out.
 Failure idleFailure(qint64 received, qint64 sent, qint64 toSend, std::chrono::milliseconds idle);
+
+// Whether a failed exchange is a TLS handshake the user may let through. A missing client
+// certificate (the server asked for one, none was given) ends the handshake under TLS 1.2;
+// under TLS 1.3 the server's alert may come after the request was sent, or the connection
+// just ends.
+TlsRefusal tlsRefusal(int curlResult, bool clientCertificateAsked);

@@ -2,11 +2,13 @@
 
 #include "exchange_checks.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <openssl/ssl.h>
 
 using namespace Qt::StringLiterals;
 using namespace ExchangeInternals;
@@ -153,6 +155,25 @@ int onTimer(CURLM*, long timeoutMs, void* user)
         timer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
     }
     return 0;
+}
+
+// OpenSSL asks this when the server requests a client certificate and none was set: noted, so
+// that the handshake's end is told apart from other failures, and none is sent.
+int onCertificateRequest(SSL* ssl, X509**, EVP_PKEY**)
+{
+    auto* running = static_cast<ExchangeRunning*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (running != nullptr) {
+        running->clientCertificateAsked = true;
+    }
+    return 0;
+}
+
+CURLcode onTlsContext(CURL*, void* context, void* user)
+{
+    auto* tls = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set_app_data(tls, user);
+    SSL_CTX_set_client_cert_cb(tls, onCertificateRequest);
+    return CURLE_OK;
 }
 
 } // namespace
@@ -327,6 +348,7 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
         set(CURLOPT_CAINFO, caFile.constData(), "certificate authorities");
     }
     setUpLogins(request);
+    setUpTls(tlsPlace(request.url));
     set(CURLOPT_NOSIGNAL, 1L, "no signals");
     set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
     set(CURLOPT_WRITEDATA, this, "body callback data");
@@ -353,4 +375,49 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
         multiFailed(curl, added, "add");
     }
     attached = true;
+}
+
+void ExchangeRunning::setUpTls(const QString& place)
+{
+    set(CURLOPT_SSL_CTX_FUNCTION, onTlsContext, "TLS set-up");
+    set(CURLOPT_SSL_CTX_DATA, this, "TLS set-up data");
+    const std::shared_ptr<const TlsTrust>& trust = host.bounds.trust;
+    if (!trust) {
+        return;
+    }
+    pin = trust->trustedKey(place);
+    if (!pin.isEmpty()) {
+        // The key alone is checked there: the user trusted it as it is.
+        set(CURLOPT_PINNEDPUBLICKEY, pin.constData(), "trusted key");
+        set(CURLOPT_SSL_VERIFYPEER, 0L, "peer verification");
+        set(CURLOPT_SSL_VERIFYHOST, 0L, "host verification");
+    }
+    if (!trust->authorities().isEmpty()) {
+        // libcurl's OpenSSL backend reads an authorities blob in place of its bundle file: the
+        // blob holds the system's authorities and the user's together.
+        const char* systemFile = nullptr;
+        if (caFile.isEmpty()) {
+            (void)curl.easy_getinfo(easy.get(), CURLINFO_CAINFO, &systemFile);
+        }
+        QFile system(QString::fromLocal8Bit(caFile.isEmpty() ? systemFile : caFile.constData()));
+        if (system.open(QIODevice::ReadOnly)) {
+            authorities = system.readAll();
+            authorities += '\n';
+        }
+        authorities += trust->authorities();
+        curl_blob blob{authorities.data(), size_t(authorities.size()), CURL_BLOB_NOCOPY};
+        set(CURLOPT_CAINFO_BLOB, &blob, "certificate authorities");
+    }
+    clientCertificate = trust->clientCertificate(place);
+    if (clientCertificate) {
+        // Not copied by libcurl: the only copy is cleared when the last exchange drops it.
+        curl_blob certificate{const_cast<char*>(clientCertificate->certificatePem.data()),
+                              clientCertificate->certificatePem.size(), CURL_BLOB_NOCOPY};
+        curl_blob key{const_cast<char*>(clientCertificate->keyPem.data()),
+                      clientCertificate->keyPem.size(), CURL_BLOB_NOCOPY};
+        set(CURLOPT_SSLCERT_BLOB, &certificate, "client certificate");
+        set(CURLOPT_SSLCERTTYPE, "PEM", "client certificate type");
+        set(CURLOPT_SSLKEY_BLOB, &key, "client key");
+        set(CURLOPT_SSLKEYTYPE, "PEM", "client key type");
+    }
 }

@@ -6,6 +6,7 @@
 #include "curl_library.h"
 #include "exchange_types.h"
 #include "http_bounds.h"
+#include "tls_trust.h"
 
 #include <QHash>
 #include <QObject>
@@ -73,6 +74,7 @@ struct ExchangeRunning {
 
     void setUp(const ExchangeRequest& request);
     void setUpLogins(const ExchangeRequest& request);
+    void setUpTls(const QString& place);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
 
@@ -90,6 +92,9 @@ struct ExchangeRunning {
     QByteArray serviceUser, servicePassword, proxyUser, proxyPassword;
     // The host that the service's system ticket was asked for, when Negotiate was chosen.
     std::optional<QString> negotiateHost;
+    QByteArray pin;
+    QByteArray authorities; // the system's and the user's
+    std::shared_ptr<const ClientCertificate> clientCertificate;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Gathered by the callbacks.
@@ -108,6 +113,7 @@ struct ExchangeRunning {
     bool trailersTooLarge = false;
     bool contentLengthUnreadable = false;
     bool outOfMemory = false;
+    bool clientCertificateAsked = false; // the server asked for one and none was given
 
     // What has been signalled.
     int headsSignalled = 0;

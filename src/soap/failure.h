@@ -7,6 +7,15 @@
 #include <new>
 #include <optional>
 
+// A TLS handshake that the user may let through: by trusting the server's certificate, or by
+// choosing a client certificate.
+enum class TlsRefusal {
+    None,
+    Untrusted,               // the server's chain failed verification
+    KeyChanged,              // another key than the one trusted for this place
+    ClientCertificateWanted, // the server ended the handshake for want of a client certificate
+};
+
 // A failure during the exchange. PostWebservice turns every one into the error text
 // "Error: <code> - <description>".
 struct Failure {
@@ -14,6 +23,8 @@ struct Failure {
     QString description;
     // Refused before anything was sent: the request could not go out as it stands.
     bool notSent = false;
+    TlsRefusal tls = TlsRefusal::None;
+    long verifyResult = 0; // OpenSSL's verification result, when Untrusted
 };
 
 // The numbers a Failure carries: libcurl's codes (all below 100), the status of an error

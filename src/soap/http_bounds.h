@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+class TlsTrust;
 
 // Bounds of one exchange. Users get the defaults; tests may shorten them.
 struct HttpBounds {
@@ -13,4 +16,6 @@ struct HttpBounds {
     int maxRedirects = 10;
     // A file of trusted certificate authorities in place of the system's store (tests only).
     QString caFile;
+    // What the user trusts and shows for this run; none when nothing was chosen.
+    std::shared_ptr<const TlsTrust> trust;
 };

@@ -85,7 +85,7 @@ private:
 
 void WsdlSoap12Test::initTestCase()
 {
-    m_spyne.start({u"soap12"_s});
+    m_spyne.start(u"greeting_service.py"_s, u"http"_s, {u"soap12"_s});
     QVERIFY(!m_spyne.url().isEmpty());
     m_php.start(u"php_soap12_service.php"_s);
     QVERIFY(!m_php.url().isEmpty());
