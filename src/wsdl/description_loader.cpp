@@ -15,8 +15,11 @@ bool isHttp(const QUrl& url)
     return url.scheme() == u"http"_s || url.scheme() == u"https"_s;
 }
 
-QString quoted(const QString& text)
+// As HTTP's quoted string: a quote or backslash inside would end the action early, or run on
+// past its closing quote.
+QString quoted(QString text)
 {
+    text.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
     return u'"' + text + u'"';
 }
 
@@ -228,7 +231,9 @@ void DescriptionLoader::listOperations()
         const auto& [port, bindingIndex] = ports[p];
         const Binding& binding = d.bindings[std::size_t(bindingIndex)];
         const QUrl documentUrl(d.documentUrls.value(port->document));
-        const QString location = d.strings.text(port->location);
+        // Blanks around the address are the writer's, not the address's: kept, the address would
+        // resolve as a relative reference to the document's own.
+        const QString location = d.strings.text(port->location).trimmed();
         const QString address =
             location.isEmpty() ? QString() : documentUrl.resolved(QUrl(location)).toString();
         const int portType = d.lookup(Symbol::PortType, binding.type);

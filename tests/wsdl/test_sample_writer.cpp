@@ -316,6 +316,14 @@ void SampleWriterTest::listing_data()
         << one(definitions(schema(wrappedTypes) + service(op, u"../svc.asmx"_s)))
         << QStringList{u"Op"_s} << u"http://h/svc.asmx"_s << u"\"\""_s;
 
+    QTest::newRow("blanks around the address: trimmed, not resolved as relative")
+        << one(definitions(schema(wrappedTypes) + service(op, u" http://h/other \n"_s)))
+        << QStringList{u"Op"_s} << u"http://h/other"_s << u"\"\""_s;
+    op.action = u" soapAction='urn:a\" X-Injected: q\\'"_s;
+    QTest::newRow("a quote and a backslash in the soapAction: escaped inside the quotes")
+        << one(definitions(schema(wrappedTypes) + service(op))) << QStringList{u"Op"_s}
+        << u"http://h/svc"_s << u"\"urn:a\\\" X-Injected: q\\\\\""_s;
+
     QString only12 = plain;
     only12.replace(u"soap:"_s, u"soap12:"_s);
     QTest::newRow("only SOAP 1.2: marked, after the name")
