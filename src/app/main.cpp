@@ -170,7 +170,7 @@ int main(int argc, char* argv[])
     applyAllocatorPolicy();
     // Older PKCS#12 client certificates open only with OpenSSL's legacy provider; without it
     // installed, newer ones still do.
-    (void)loadLegacyTlsProviders();
+    const TlsProviders tlsProviders;
     std::optional<PlatformOpening> opening(std::in_place);
     QApplication app(argc, argv);
     opening.reset();

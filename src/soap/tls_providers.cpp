@@ -2,11 +2,21 @@
 
 #include <openssl/provider.h>
 
-bool loadLegacyTlsProviders()
+// Loading one provider explicitly stops the default one from loading by itself: both are
+// loaded.
+TlsProviders::TlsProviders()
+    : m_defaults(OSSL_PROVIDER_load(nullptr, "default")),
+      m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
 {
-    // Loading one provider explicitly stops the default one from loading by itself: both are
-    // loaded. They stay loaded until the process ends.
-    const bool defaults = OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-    const bool legacy = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
-    return defaults && legacy;
+}
+
+TlsProviders::~TlsProviders()
+{
+    // Unloaded in the other order; a provider never loaded is null, which unloads nothing.
+    if (m_legacy != nullptr) {
+        OSSL_PROVIDER_unload(m_legacy);
+    }
+    if (m_defaults != nullptr) {
+        OSSL_PROVIDER_unload(m_defaults);
+    }
 }

@@ -101,11 +101,12 @@ private:
     QString path(const QString& file) const { return m_certificates.path(file); }
 
     TestCertificates m_certificates;
+    TlsProviders m_providers;
 };
 
 void TlsTrustTest::initTestCase()
 {
-    QVERIFY(loadLegacyTlsProviders());
+    QVERIFY(m_providers.legacyLoaded());
     QVERIFY(m_certificates.make());
 }
 
