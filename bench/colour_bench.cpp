@@ -136,7 +136,7 @@ int findChild(const QStringList& args)
     text.replace(text.size() - 6, 5, u"Zebra"_s);
     view->setText(text);
     text.clear();
-    FindBar::attach(view);
+    FindBar::attach(view, std::make_shared<FindBar::LatestSearch>());
     QTest::qWait(1000); // a user reads the text before looking for something in it
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     LineView* box = FindBar::of(view)->findBox();

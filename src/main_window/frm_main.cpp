@@ -63,8 +63,9 @@ frmMain::frmMain(QWidget* parent)
     m_controls.value(u"cmdRequest"_s)->setFocus();
 
     // Find in the several-line boxes; the request and the response coloured as XML.
+    const auto latestSearch = std::make_shared<FindBar::LatestSearch>();
     for (TextArea* box : {m_txtXmlSoap, m_txtWsResponse, m_txtResult}) {
-        FindBar::attach(box);
+        FindBar::attach(box, latestSearch);
     }
     m_txtXmlSoap->setXmlColouring(true);
     m_txtWsResponse->setXmlColouring(true);

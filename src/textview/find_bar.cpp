@@ -19,18 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The latest search of the window, which F3 repeats in any box.
-struct LatestSearch {
-    QString needle;
-    bool matchCase = false;
-};
-
-LatestSearch& latest()
-{
-    static LatestSearch search;
-    return search;
-}
-
 // The keys of the view the bar takes: Ctrl+F, F3 and Shift+F3.
 enum class ViewKey { None, Open, Next, Previous };
 
@@ -67,9 +55,9 @@ constexpr std::array barButtons{
 
 } // namespace
 
-void FindBar::attach(FastTextView* view)
+void FindBar::attach(FastTextView* view, std::shared_ptr<LatestSearch> latest)
 {
-    view->installEventFilter(new FindBar(view));
+    view->installEventFilter(new FindBar(view, std::move(latest)));
 }
 
 FindBar* FindBar::of(const FastTextView* view)
@@ -77,9 +65,9 @@ FindBar* FindBar::of(const FastTextView* view)
     return view->property(barProperty).value<QPointer<FindBar>>();
 }
 
-FindBar::FindBar(FastTextView* view)
-    : QFrame(view), m_view(view), m_box(new LineView(this)), m_count(new QLabel(this)),
-      m_case(new QCheckBox(u"Match &case"_s, this)),
+FindBar::FindBar(FastTextView* view, std::shared_ptr<LatestSearch> latest)
+    : QFrame(view), m_view(view), m_latest(std::move(latest)), m_box(new LineView(this)),
+      m_count(new QLabel(this)), m_case(new QCheckBox(u"Match &case"_s, this)),
       m_placeholder(new QLabel(u"Find"_s, m_box->viewport()))
 {
     view->setProperty(barProperty, QVariant::fromValue(QPointer<FindBar>(this)));
@@ -148,8 +136,8 @@ void FindBar::open()
                                   !selected.contains(u'\n') && !selected.contains(u'\r');
         const QSignalBlocker blockBox(m_box);
         const QSignalBlocker blockCase(m_case);
-        m_box->setText(useSelection ? selected : latest().needle);
-        m_case->setChecked(latest().matchCase);
+        m_box->setText(useSelection ? selected : m_latest->needle);
+        m_case->setChecked(m_latest->matchCase);
         place();
         showPlaceholder();
         show();
@@ -241,7 +229,7 @@ void FindBar::countSome()
 
 void FindBar::searchAsTyped()
 {
-    latest() = {m_box->text(), m_case->isChecked()};
+    *m_latest = {m_box->text(), m_case->isChecked()};
     useSearch(
         TextSearch(m_box->text(), m_case->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive));
     // A longer needle may still match where the current match starts.
@@ -287,8 +275,8 @@ void FindBar::findNext(bool backwards)
 {
     m_findingTimer.stop(); // this search's match takes the place of one still sought
     if (!isVisible()) {
-        const TextSearch search(latest().needle,
-                                latest().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        const TextSearch search(m_latest->needle,
+                                m_latest->matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
         if (search.isEmpty()) {
             return;
         }

@@ -4,6 +4,9 @@
 
 #include <QBasicTimer>
 #include <QFrame>
+#include <QString>
+
+#include <memory>
 
 class FastTextView;
 class LineView;
@@ -27,8 +30,15 @@ class FindBar : public QFrame {
     Q_OBJECT
 
 public:
+    // The latest search of a window, which F3 repeats in any of its boxes: the window makes it
+    // and gives it to each of their bars.
+    struct LatestSearch {
+        QString needle;
+        bool matchCase = false;
+    };
+
     // Gives the view its bar: made now, hidden, and shown when Ctrl+F or open() opens it.
-    static void attach(FastTextView* view);
+    static void attach(FastTextView* view, std::shared_ptr<LatestSearch> latest);
     // The view's bar, if it has one (attached), open or not.
     static FindBar* of(const FastTextView* view);
 
@@ -48,7 +58,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    explicit FindBar(FastTextView* view);
+    FindBar(FastTextView* view, std::shared_ptr<LatestSearch> latest);
 
     void searchAsTyped();
     void findSome();
@@ -62,6 +72,7 @@ private:
     void showPlaceholder();
 
     FastTextView* m_view;
+    std::shared_ptr<LatestSearch> m_latest;
     LineView* m_box;
     QLabel* m_count;
     QCheckBox* m_case;

@@ -17,6 +17,7 @@ namespace {
 
 // A window with two boxes, each with its find bar, the first holding `text`.
 struct Window {
+    const std::shared_ptr<FindBar::LatestSearch> latest = std::make_shared<FindBar::LatestSearch>();
     QWidget window;
     FastTextView* first = new FastTextView(&window);
     FastTextView* second = new FastTextView(&window);
@@ -27,8 +28,8 @@ struct Window {
         column->addWidget(first);
         column->addWidget(second);
         window.resize(785, 400);
-        FindBar::attach(first);
-        FindBar::attach(second);
+        FindBar::attach(first, latest);
+        FindBar::attach(second, latest);
         first->setText(text);
         window.show();
         QApplication::setActiveWindow(&window);
