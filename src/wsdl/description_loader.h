@@ -35,6 +35,7 @@ public:
 
 private:
     void follow(const QUrl& base, const DocumentReference& reference);
+    void resolveByName();
     void listOperations();
 
     struct Pending {

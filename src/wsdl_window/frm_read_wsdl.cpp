@@ -98,6 +98,10 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
     if (m_description->listedPorts > 1) {
         m_listedStatus += u" in %1 ports"_s.arg(m_description->listedPorts);
     }
+    // What the reading took leniently, so that a service's author can see it.
+    for (const QString& note : m_description->notes) {
+        m_listedStatus += u" · "_s + note;
+    }
     setStatus(m_listedStatus);
     QStringList texts;
     texts.reserve(count);
@@ -125,10 +129,14 @@ void frmReadWsdl::selectionChanged()
         return;
     }
     // Why the service may refuse a plain request, though the sample is right.
-    setStatus(m_selected->alsoAsksFor.isEmpty()
-                  ? m_listedStatus
-                  : m_listedStatus + u" · this operation also asks for: "_s +
-                        m_selected->alsoAsksFor.join(u", "_s));
+    QString status = m_listedStatus;
+    if (!m_selected->alsoAsksFor.isEmpty()) {
+        status += u" · this operation also asks for: "_s + m_selected->alsoAsksFor.join(u", "_s);
+    }
+    if (!m_selected->attachments.isEmpty()) {
+        status += u" · attachments are not sent: "_s + m_selected->attachments.join(u", "_s);
+    }
+    setStatus(status);
     m_sample->setPlainText(m_selected->request);
     m_use->setEnabled(true);
 }
