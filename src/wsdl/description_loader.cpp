@@ -106,7 +106,8 @@ void DescriptionLoader::add(QByteArrayView bytes)
     Description& d = *m_description;
     d.documentUrls.append(document.url.toString());
     const std::vector<DocumentReference> references =
-        parseDocument(d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon);
+        parseDocument(d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon,
+                      m_watch);
     ++m_read;
     for (const DocumentReference& reference : references) {
         follow(document.url, reference);

@@ -71,9 +71,10 @@ struct Attribute {
 
 class Parser {
 public:
-    Parser(Description& description, int document, bool root, int chameleon)
+    Parser(Description& description, int document, bool root, int chameleon,
+           const ParseWatch& watch)
         : m_d(description), m_document(document), m_root(root), m_chameleon(chameleon),
-          m_xmlNamespace(description.strings.id(Namespaces::xml))
+          m_xmlNamespace(description.strings.id(Namespaces::xml)), m_watch(watch)
     {
     }
 
@@ -89,6 +90,7 @@ private:
 
     void start(std::string_view ns, std::string_view local);
     void stop(Failure failure);
+    void watched();
     std::optional<std::string_view> attribute(std::string_view local) const;
     std::optional<std::string_view> attributeIn(std::string_view ns, std::string_view local) const;
     void policyChild(std::string_view ns, std::string_view local, PolicyUse& use);
@@ -126,6 +128,10 @@ private:
     int m_targetNamespace = 0;
     int m_bindingIndex = -1;
     QString m_url;
+    const ParseWatch& m_watch;
+    qint64 m_total = 0;
+    qint64 m_nextReport = 0;
+    unsigned m_elements = 0;
 };
 
 std::vector<DocumentReference> Parser::parse(QByteArrayView bytes)
@@ -138,6 +144,8 @@ std::vector<DocumentReference> Parser::parse(QByteArrayView bytes)
         throw outOfMemory();
     }
     m_context = context.get();
+    m_total = bytes.size();
+    m_nextReport = m_total / 100;
     // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or XINCLUDE; a document type declaration stops the
     // parse before its first declaration is read.
     xmlCtxtUseOptions(m_context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -170,6 +178,29 @@ void Parser::stop(Failure failure)
     xmlStopParser(m_context);
 }
 
+// Every so many elements: the cancel flag looked at, the progress reported.
+void Parser::watched()
+{
+    constexpr unsigned every = 4096;
+    if (++m_elements % every != 0) {
+        return;
+    }
+    if (m_watch.cancelled != nullptr && m_watch.cancelled->load(std::memory_order_relaxed)) {
+        stop(Failure{WsdlError::Cancelled, u"The reading was cancelled"_s});
+        return;
+    }
+    // Only a document large enough to wait for.
+    constexpr qint64 reported = 1000000;
+    if (!m_watch.progress || m_total < reported) {
+        return;
+    }
+    const qint64 parsed = xmlByteConsumed(m_context);
+    if (parsed >= m_nextReport) {
+        m_nextReport = parsed + m_total / 100;
+        m_watch.progress(parsed, m_total);
+    }
+}
+
 void Parser::structuredError(void* user, xmlErrorPtr error)
 {
     auto* self = static_cast<Parser*>(user);
@@ -198,6 +229,7 @@ void Parser::startElement(void* user, const xmlChar* local, const xmlChar*, cons
                           const xmlChar** attributes)
 {
     auto* self = static_cast<Parser*>(user);
+    self->watched();
     if (self->m_failure) {
         return;
     }
@@ -705,8 +737,9 @@ void Parser::schemaChild(std::string_view ns, std::string_view local, Frame& par
 } // namespace
 
 std::vector<DocumentReference> parseDocument(Description& description, QByteArrayView bytes,
-                                             int document, bool root, int chameleonNamespace)
+                                             int document, bool root, int chameleonNamespace,
+                                             const ParseWatch& watch)
 {
-    Parser parser(description, document, root, chameleonNamespace);
+    Parser parser(description, document, root, chameleonNamespace, watch);
     return parser.parse(bytes);
 }

@@ -40,6 +40,8 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     // The caret after the address, as Qt's line edit leaves it: ready to change its end.
     m_address->setSelection(address.size(), address.size());
     m_use->setEnabled(false);
+    // One line each: the list lays out tens of thousands of operations without measuring each.
+    m_operations->setUniformItemSizes(true);
 
     auto button = [this](const QString& name) {
         return qobject_cast<QPushButton*>(m_controls.value(name));
@@ -52,6 +54,12 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     connect(m_operations, &QListWidget::itemActivated, this, &frmReadWsdl::use);
     connect(m_reader.get(), &WsdlReader::finished, this, &frmReadWsdl::showOperations);
     connect(m_reader.get(), &WsdlReader::failed, this, &frmReadWsdl::showFailure);
+    connect(m_reader.get(), &WsdlReader::parsing, this, [this](qint64 parsed, qint64 total) {
+        // Decimal megabytes, as a file manager shows the file's size.
+        setStatus(u"Reading... %1 MB of %2 MB"_s.arg(parsed / 1000000).arg(total / 1000000));
+    });
+    connect(m_reader.get(), &WsdlReader::resolving, this,
+            [this] { setStatus(u"Resolving..."_s); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 
@@ -74,6 +82,13 @@ void frmReadWsdl::read()
     m_use->setEnabled(false);
     setStatus(u"Reading..."_s);
     m_reader->start(m_address->text());
+}
+
+void frmReadWsdl::closeEvent(QCloseEvent* event)
+{
+    // A reading in progress ends with the window.
+    m_reader->cancel();
+    QWidget::closeEvent(event);
 }
 
 void frmReadWsdl::escape()
