@@ -110,13 +110,11 @@ void registerWsdlFreezeBenchmarks()
                 QCoreApplication::processEvents();
                 window.read();
                 const double gap = longestGap(
-                    [&] {
-                        return list->count() > 0 || status->text().startsWith(u"Error"_s);
-                    },
+                    [&] { return list->count() > 0 || status->text().startsWith(u"Error"_s); },
                     std::chrono::minutes(2));
                 if (list->count() != operations) {
-                    state.SkipWithError(qPrintable(u"the window lists no operations: "_s +
-                                                   status->text()));
+                    state.SkipWithError(
+                        qPrintable(u"the window lists no operations: "_s + status->text()));
                     return;
                 }
                 state.SetIterationTime(gap);
@@ -143,8 +141,8 @@ void registerWsdlFreezeBenchmarks()
             "<= 2 x baseline",
             [count] {
                 const QByteArray& bytes = wsdlOf(count);
-                benchmark::DoNotOptimize(readDescription(
-                    QUrl(u"http://h/Service.asmx?wsdl"_s), [&](const QUrl&) { return bytes; }));
+                benchmark::DoNotOptimize(readDescription(QUrl(u"http://h/Service.asmx?wsdl"_s),
+                                                         [&](const QUrl&) { return bytes; }));
             },
             [count] { streamingParse(wsdlOf(count)); });
     }

@@ -105,9 +105,8 @@ void DescriptionLoader::add(QByteArrayView bytes)
     }
     Description& d = *m_description;
     d.documentUrls.append(document.url.toString());
-    const std::vector<DocumentReference> references =
-        parseDocument(d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon,
-                      m_watch);
+    const std::vector<DocumentReference> references = parseDocument(
+        d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon, m_watch);
     ++m_read;
     for (const DocumentReference& reference : references) {
         follow(document.url, reference);
@@ -165,7 +164,6 @@ std::unique_ptr<Description> DescriptionLoader::finish()
     listOperations();
     return std::move(m_description);
 }
-
 
 // An unprefixed reference that the namespace rules leave unresolved names the one definition of
 // its local name, when there is exactly one.
@@ -316,8 +314,7 @@ private:
             place->second.reserve(operations.size() * 2);
             for (std::size_t k = 0; k < operations.size(); ++k) {
                 place->second.try_emplace(key(operations[k].name, anyInput), int(k));
-                place->second.try_emplace(key(operations[k].name, operations[k].inputName),
-                                          int(k));
+                place->second.try_emplace(key(operations[k].name, operations[k].inputName), int(k));
             }
         }
         return place->second;
@@ -339,8 +336,8 @@ QString unusableReason(const Description& d, const ListedOperation& one)
             d.strings.text(binding.operations[std::size_t(one.operation)].name),
             d.nameText(binding.type));
     }
-    const AbstractOperation& abstract = d.portTypes[std::size_t(one.portType)]
-                                            .operations[std::size_t(one.abstractOperation)];
+    const AbstractOperation& abstract =
+        d.portTypes[std::size_t(one.portType)].operations[std::size_t(one.abstractOperation)];
     for (const QualifiedName message : {abstract.input, abstract.output}) {
         if (!message.isNull() && d.lookup(Symbol::Message, message) < 0) {
             return u"the message %1 is not defined"_s.arg(d.nameText(message));
@@ -381,9 +378,10 @@ void DescriptionLoader::listOperations()
         }
     }
     if (ports.empty() && otherTransport >= 0) {
-        throw Failure{WsdlError::NotHttp,
-                      u"The description's SOAP ports are not over HTTP: their transport is %1"_s.arg(
-                          d.strings.text(otherTransport))};
+        throw Failure{
+            WsdlError::NotHttp,
+            u"The description's SOAP ports are not over HTTP: their transport is %1"_s.arg(
+                d.strings.text(otherTransport))};
     }
     if (ports.empty()) {
         throw Failure{WsdlError::NoSoapBinding,
@@ -472,12 +470,11 @@ void DescriptionLoader::listOperations()
         const PortBinding& port = ports[std::size_t(one.port)];
         if (d.listedPorts > 1) {
             const QString portName = d.strings.text(port.port->name);
-            one.operation.text +=
-                u" ("_s +
-                (portsNamed[port.port->name] > 1
-                     ? d.strings.text(port.service->name.local) + u'.' + portName
-                     : portName) +
-                u')';
+            one.operation.text += u" ("_s +
+                                  (portsNamed[port.port->name] > 1
+                                       ? d.strings.text(port.service->name.local) + u'.' + portName
+                                       : portName) +
+                                  u')';
         }
         if (one.operation.version == SoapVersion::Soap12) {
             one.operation.text += u" (SOAP 1.2)"_s;

@@ -521,10 +521,9 @@ void Parser::start(std::string_view ns, std::string_view local)
     case Context::MimeInput:
     case Context::MimeOutput:
         if (ns == Namespaces::mime && local == "part") {
-            m_frames.push_back(
-                {parent.context == Context::MimeInput ? Context::BindingInput
-                                                      : Context::BindingOutput,
-                 parent.index});
+            m_frames.push_back({parent.context == Context::MimeInput ? Context::BindingInput
+                                                                     : Context::BindingOutput,
+                                parent.index});
         }
         return;
     case Context::Policy:
@@ -534,7 +533,11 @@ void Parser::start(std::string_view ns, std::string_view local)
     case Context::Service:
         if (ns == Namespaces::wsdl && local == "port") {
             m_d.services[std::size_t(parent.index)].ports.push_back(
-                {name(), reference(Symbol::Binding, "binding"), SoapVersion::None, 0, m_document,
+                {name(),
+                 reference(Symbol::Binding, "binding"),
+                 SoapVersion::None,
+                 0,
+                 m_document,
                  {}});
             m_frames.push_back({Context::Port, parent.index});
         }

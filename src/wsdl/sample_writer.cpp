@@ -83,9 +83,10 @@ bool inBody(const BodyUse& use, const Message& message, const MessagePart& part)
     if (use.partsGiven) {
         return contains(use.parts, part.name);
     }
-    const bool inHeader = std::any_of(use.headers.begin(), use.headers.end(), [&](const HeaderPart& h) {
-        return h.message == message.name && h.part == part.name;
-    });
+    const bool inHeader =
+        std::any_of(use.headers.begin(), use.headers.end(), [&](const HeaderPart& h) {
+            return h.message == message.name && h.part == part.name;
+        });
     return !inHeader && !contains(use.attachments, part.name);
 }
 

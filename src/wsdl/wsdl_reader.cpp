@@ -57,8 +57,7 @@ void WsdlReader::start(const QString& address)
     m_bound.start(m_totalBound);
     m_job = std::make_shared<Job>();
     try {
-        m_job->loader =
-            std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
+        m_job->loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
     } catch (const Failure& failure) {
         // Reported from the event loop, as every other end of a reading.
         m_running = true;
@@ -70,17 +69,17 @@ void WsdlReader::start(const QString& address)
         return;
     }
     const std::weak_ptr<Job> weak = m_job;
-    m_job->loader->setWatch(ParseWatch{&m_job->cancelled, [this, weak](qint64 parsed,
-                                                                       qint64 total) {
-                                           QMetaObject::invokeMethod(
-                                               this,
-                                               [this, weak, parsed, total] {
-                                                   if (isCurrent(weak)) {
-                                                       Q_EMIT parsing(parsed, total);
-                                                   }
-                                               },
-                                               Qt::QueuedConnection);
-                                       }});
+    m_job->loader->setWatch(
+        ParseWatch{&m_job->cancelled, [this, weak](qint64 parsed, qint64 total) {
+                       QMetaObject::invokeMethod(
+                           this,
+                           [this, weak, parsed, total] {
+                               if (isCurrent(weak)) {
+                                   Q_EMIT parsing(parsed, total);
+                               }
+                           },
+                           Qt::QueuedConnection);
+                   }});
     m_running = true;
     fetchNext();
 }

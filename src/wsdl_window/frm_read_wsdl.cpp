@@ -58,8 +58,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
         // Decimal megabytes, as a file manager shows the file's size.
         setStatus(u"Reading... %1 MB of %2 MB"_s.arg(parsed / 1000000).arg(total / 1000000));
     });
-    connect(m_reader.get(), &WsdlReader::resolving, this,
-            [this] { setStatus(u"Resolving..."_s); });
+    connect(m_reader.get(), &WsdlReader::resolving, this, [this] { setStatus(u"Resolving..."_s); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 

@@ -496,10 +496,9 @@ void SampleWriterTest::wild_data()
     Operation op;
     op.inputParts = wrappedIn;
     op.outputParts = wrappedOut;
-    const QString authType =
-        u"<xsd:element name=\"Auth\"><xsd:complexType><xsd:sequence>"
-        "<xsd:element name=\"user\" type=\"xsd:string\"/>"
-        "</xsd:sequence></xsd:complexType></xsd:element>"_s;
+    const QString authType = u"<xsd:element name=\"Auth\"><xsd:complexType><xsd:sequence>"
+                             "<xsd:element name=\"user\" type=\"xsd:string\"/>"
+                             "</xsd:sequence></xsd:complexType></xsd:element>"_s;
     {
         // gSOAP and Axis: the header's part is a part of the input message itself.
         Operation header = op;
@@ -526,8 +525,8 @@ void SampleWriterTest::wild_data()
         return one(definitions(schema(wrappedTypes) + text, mime));
     };
     QTest::newRow("attachments: the soap:body in the MIME part and its parts=")
-        << attached(u" parts=\"parameters\""_s) << QStringList{u"Op"_s} << QStringList{}
-        << wrapped << QStringList{u"file"_s};
+        << attached(u" parts=\"parameters\""_s) << QStringList{u"Op"_s} << QStringList{} << wrapped
+        << QStringList{u"file"_s};
     QTest::newRow("attachments: a soap:body without parts= leaves them out")
         << attached({}) << QStringList{u"Op"_s} << QStringList{} << wrapped
         << QStringList{u"file"_s};
@@ -589,8 +588,8 @@ void SampleWriterTest::wild_data()
         jms.replace(u"</service>"_s, u"<port name=\"JmsPort\" binding=\"tns:JmsB\">"
                                      "<soap:address location=\"jms:queue:q\"/></port></service>"_s);
         QTest::newRow("a JMS port: not listed")
-            << one(definitions(schema(wrappedTypes) + jms)) << QStringList{u"Op"_s}
-            << QStringList{} << wrapped << QStringList{};
+            << one(definitions(schema(wrappedTypes) + jms)) << QStringList{u"Op"_s} << QStringList{}
+            << wrapped << QStringList{};
     }
     {
         // Two services with a port of the same name, and a third port named apart.
@@ -601,8 +600,8 @@ void SampleWriterTest::wild_data()
                  "</service>"_s;
         QTest::newRow("ports of the same name in two services: service.port")
             << one(definitions(schema(wrappedTypes) + twice))
-            << QStringList{u"Op (S.P)"_s, u"Op (S2.P)"_s, u"Op (Q)"_s} << QStringList{}
-            << wrapped << QStringList{};
+            << QStringList{u"Op (S.P)"_s, u"Op (S2.P)"_s, u"Op (Q)"_s} << QStringList{} << wrapped
+            << QStringList{};
     }
 }
 
@@ -688,7 +687,8 @@ void SampleWriterTest::failure_data()
         << u"Error: 1106 - http://h/dir/gone.wsdl cannot be read"_s;
     {
         QString jms = service(op);
-        jms.replace(u"http://schemas.xmlsoap.org/soap/http"_s, u"http://www.w3.org/2010/soapjms/"_s);
+        jms.replace(u"http://schemas.xmlsoap.org/soap/http"_s,
+                    u"http://www.w3.org/2010/soapjms/"_s);
         QTest::newRow("JMS ports only: the transport named")
             << one(definitions(schema(wrappedTypes) + jms))
             << u"Error: 1113 - The description's SOAP ports are not over HTTP: their transport is "
@@ -698,13 +698,13 @@ void SampleWriterTest::failure_data()
         // An imported document of another namespace defines a binding B too.
         QString unprefixed = service(op);
         unprefixed.replace(u"binding=\"tns:B\""_s, u"binding=\"B\""_s);
-        Documents documents = one(definitions(
-            u"<import namespace=\"urn:o\" location=\"other.wsdl\"/>"_s + schema(wrappedTypes) +
-            unprefixed));
-        documents.insert(u"http://h/dir/other.wsdl"_s,
-                         definitions(u"<binding name=\"B\" type=\"tns:PT\"/>"_s)
-                             .replace(u"targetNamespace=\"urn:t\""_s,
-                                      u"targetNamespace=\"urn:o\""_s));
+        Documents documents =
+            one(definitions(u"<import namespace=\"urn:o\" location=\"other.wsdl\"/>"_s +
+                            schema(wrappedTypes) + unprefixed));
+        documents.insert(
+            u"http://h/dir/other.wsdl"_s,
+            definitions(u"<binding name=\"B\" type=\"tns:PT\"/>"_s)
+                .replace(u"targetNamespace=\"urn:t\""_s, u"targetNamespace=\"urn:o\""_s));
         QTest::newRow("an unprefixed reference to two definitions of its name")
             << documents
             << u"Error: 1109 - The binding {http://schemas.xmlsoap.org/wsdl/}B of the port P is "

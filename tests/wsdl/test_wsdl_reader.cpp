@@ -33,8 +33,8 @@ void WsdlReaderTest::initTestCase()
     // About 6 MB: messages enough that the parse takes a while, one operation to list.
     QString messages;
     for (int i = 0; i < 100000; ++i) {
-        messages += u"<message name=\"Unused%1\"><part name=\"p\" type=\"xsd:int\"/></message>"_s
-                        .arg(i);
+        messages +=
+            u"<message name=\"Unused%1\"><part name=\"p\" type=\"xsd:int\"/></message>"_s.arg(i);
     }
     Operation op;
     op.inputParts = u"<part name=\"a\" type=\"xsd:int\"/>"_s;
