@@ -13,6 +13,7 @@
 #include "table_reporter.h"
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
+#include "wsdl_freeze_bench.h"
 
 #include <QApplication>
 
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     registerColourBenchmarks();
     registerStatusBenchmarks();
     registerWsdlBenchmarks();
+    registerWsdlFreezeBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

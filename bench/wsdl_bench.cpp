@@ -23,69 +23,74 @@ int operationCount()
     return smoke() ? 100 : 10000;
 }
 
-// Each operation as a service of .NET or Java describes it: a wrapper of four fields in, one
-// result out, with its messages, port type operation and binding operation; about 1 kB each.
 const QByteArray& description()
 {
-    static const QByteArray made = [] {
-        QByteArray types;
-        QByteArray messages;
-        QByteArray portType;
-        QByteArray binding;
-        for (int i = 0; i < operationCount(); ++i) {
-            const QByteArray n = "Operation" + QByteArray::number(i);
-            types += "<s:element name=\"" + n +
-                     "\"><s:complexType><s:sequence>"
-                     "<s:element minOccurs=\"0\" name=\"customerId\" type=\"s:int\"/>"
-                     "<s:element minOccurs=\"0\" name=\"name\" type=\"s:string\"/>"
-                     "<s:element minOccurs=\"0\" name=\"address\" type=\"tns:Address\"/>"
-                     "<s:element minOccurs=\"0\" name=\"amount\" type=\"s:decimal\"/>"
-                     "</s:sequence></s:complexType></s:element>\n"
-                     "<s:element name=\"" +
-                     n +
-                     "Response\"><s:complexType><s:sequence>"
-                     "<s:element minOccurs=\"0\" name=\"" +
-                     n +
-                     "Result\" type=\"s:string\"/>"
-                     "</s:sequence></s:complexType></s:element>\n";
-            messages += "<wsdl:message name=\"" + n +
-                        "SoapIn\"><wsdl:part name=\"parameters\" "
-                        "element=\"tns:" +
-                        n + "\"/></wsdl:message>\n<wsdl:message name=\"" + n +
-                        "SoapOut\"><wsdl:part name=\"parameters\" element=\"tns:" + n +
-                        "Response\"/></wsdl:message>\n";
-            portType += "<wsdl:operation name=\"" + n + "\"><wsdl:input message=\"tns:" + n +
-                        "SoapIn\"/><wsdl:output message=\"tns:" + n +
-                        "SoapOut\"/></wsdl:operation>\n";
-            binding +=
-                "<wsdl:operation name=\"" + n +
-                "\"><soap:operation soapAction=\"http://tempuri.org/" + n +
-                "\" style=\"document\"/><wsdl:input><soap:body use=\"literal\"/></wsdl:input>"
-                "<wsdl:output><soap:body use=\"literal\"/></wsdl:output></wsdl:operation>\n";
-        }
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wsdl:definitions "
-               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
-               "xmlns:tns=\"http://tempuri.org/\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
-               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
-               "targetNamespace=\"http://tempuri.org/\">\n"
-               "<wsdl:types><s:schema elementFormDefault=\"qualified\" "
-               "targetNamespace=\"http://tempuri.org/\">\n"
-               "<s:complexType name=\"Address\"><s:sequence><s:element name=\"street\" "
-               "type=\"s:string\"/>"
-               "<s:element name=\"city\" type=\"s:string\"/></s:sequence>"
-               "<s:attribute name=\"country\" type=\"s:string\" "
-               "use=\"required\"/></s:complexType>\n" +
-               types + "</s:schema></wsdl:types>\n" + messages +
-               "<wsdl:portType name=\"ServiceSoap\">\n" + portType +
-               "</wsdl:portType>\n<wsdl:binding name=\"ServiceSoap\" type=\"tns:ServiceSoap\">"
-               "<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n" +
-               binding +
-               "</wsdl:binding>\n<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\" "
-               "binding=\"tns:ServiceSoap\"><soap:address location=\"http://h/Service.asmx\"/>"
-               "</wsdl:port></wsdl:service></wsdl:definitions>\n";
-    }();
+    static const QByteArray made = wsdlOfOperations(operationCount());
     return made;
 }
+
+} // namespace
+
+// Each operation as a service of .NET or Java describes it: a wrapper of four fields in, one
+// result out, with its messages, port type operation and binding operation; about 1 kB each.
+QByteArray wsdlOfOperations(int count)
+{
+    QByteArray types;
+    QByteArray messages;
+    QByteArray portType;
+    QByteArray binding;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = "Operation" + QByteArray::number(i);
+        types += "<s:element name=\"" + n +
+                 "\"><s:complexType><s:sequence>"
+                 "<s:element minOccurs=\"0\" name=\"customerId\" type=\"s:int\"/>"
+                 "<s:element minOccurs=\"0\" name=\"name\" type=\"s:string\"/>"
+                 "<s:element minOccurs=\"0\" name=\"address\" type=\"tns:Address\"/>"
+                 "<s:element minOccurs=\"0\" name=\"amount\" type=\"s:decimal\"/>"
+                 "</s:sequence></s:complexType></s:element>\n"
+                 "<s:element name=\"" +
+                 n +
+                 "Response\"><s:complexType><s:sequence>"
+                 "<s:element minOccurs=\"0\" name=\"" +
+                 n +
+                 "Result\" type=\"s:string\"/>"
+                 "</s:sequence></s:complexType></s:element>\n";
+        messages += "<wsdl:message name=\"" + n +
+                    "SoapIn\"><wsdl:part name=\"parameters\" "
+                    "element=\"tns:" +
+                    n + "\"/></wsdl:message>\n<wsdl:message name=\"" + n +
+                    "SoapOut\"><wsdl:part name=\"parameters\" element=\"tns:" + n +
+                    "Response\"/></wsdl:message>\n";
+        portType += "<wsdl:operation name=\"" + n + "\"><wsdl:input message=\"tns:" + n +
+                    "SoapIn\"/><wsdl:output message=\"tns:" + n + "SoapOut\"/></wsdl:operation>\n";
+        binding += "<wsdl:operation name=\"" + n +
+                   "\"><soap:operation soapAction=\"http://tempuri.org/" + n +
+                   "\" style=\"document\"/><wsdl:input><soap:body use=\"literal\"/></wsdl:input>"
+                   "<wsdl:output><soap:body use=\"literal\"/></wsdl:output></wsdl:operation>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wsdl:definitions "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+           "xmlns:tns=\"http://tempuri.org/\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "targetNamespace=\"http://tempuri.org/\">\n"
+           "<wsdl:types><s:schema elementFormDefault=\"qualified\" "
+           "targetNamespace=\"http://tempuri.org/\">\n"
+           "<s:complexType name=\"Address\"><s:sequence><s:element name=\"street\" "
+           "type=\"s:string\"/>"
+           "<s:element name=\"city\" type=\"s:string\"/></s:sequence>"
+           "<s:attribute name=\"country\" type=\"s:string\" "
+           "use=\"required\"/></s:complexType>\n" +
+           types + "</s:schema></wsdl:types>\n" + messages +
+           "<wsdl:portType name=\"ServiceSoap\">\n" + portType +
+           "</wsdl:portType>\n<wsdl:binding name=\"ServiceSoap\" type=\"tns:ServiceSoap\">"
+           "<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n" +
+           binding +
+           "</wsdl:binding>\n<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\" "
+           "binding=\"tns:ServiceSoap\"><soap:address location=\"http://h/Service.asmx\"/>"
+           "</wsdl:port></wsdl:service></wsdl:definitions>\n";
+}
+
+namespace {
 
 std::unique_ptr<Description> readBench()
 {

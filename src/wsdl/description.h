@@ -6,9 +6,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The parts of a schema that shape a sample, as a compact tree of nodes.
@@ -157,6 +160,7 @@ struct BodyUse {
     std::vector<int> parts; // the parts= list
     int ns = 0;             // namespace= (rpc's wrapper)
     std::vector<HeaderPart> headers;
+    std::vector<int> attachments; // the parts sent as MIME parts of their own
 };
 
 struct BindingOperation {
@@ -174,6 +178,7 @@ struct Binding {
     QualifiedName type;
     SoapVersion version = SoapVersion::None;
     int style = 0;
+    int transport = 0;
     std::vector<BindingOperation> operations;
     PolicyUse policies;
 };
@@ -206,6 +211,8 @@ struct ListedOperation {
     int operation = 0; // index into the binding's operations
     int portType = -1;
     int abstractOperation = -1;
+    // Why "Use" cannot write its sample (a definition it needs is missing); empty: it can.
+    QString unusable;
 };
 
 // A read description: every document's model in one place, with one lookup table of the
@@ -224,8 +231,17 @@ struct Description {
     std::unordered_map<int, int> prefixes;
     QList<QString> documentUrls;
 
+    // The references written without a prefix, which are resolved by their local name alone
+    // when the namespace rules find nothing.
+    std::unordered_set<SymbolKey, SymbolKeyHash> unprefixed;
+    // The names that were taken without their leading or trailing blanks.
+    std::set<int> trimmedNames;
+
     QList<ListedOperation> operations;
     int listedPorts = 0; // the ports whose operations are listed
+    // What the reading made of what it took leniently, for the status:
+    // "resolved by name: ...", "names taken without their blanks: ...".
+    QStringList notes;
 
     int lookup(Symbol symbol, QualifiedName name) const
     {

@@ -1,10 +1,14 @@
 #include "description_loader.h"
 
+#include "namespaces.h"
+
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +25,18 @@ QString quoted(QString text)
 {
     text.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
     return u'"' + text + u'"';
+}
+
+// A few names for the status, and how many more.
+QString listed(QStringList names)
+{
+    constexpr qsizetype shown = 3;
+    if (names.size() <= shown) {
+        return names.join(u", "_s);
+    }
+    const qsizetype more = names.size() - shown;
+    names.resize(shown);
+    return names.join(u", "_s) + u" and %1 more"_s.arg(more);
 }
 
 } // namespace
@@ -92,8 +108,8 @@ void DescriptionLoader::add(QByteArrayView bytes)
     }
     Description& d = *m_description;
     d.documentUrls.append(document.url.toString());
-    const std::vector<DocumentReference> references =
-        parseDocument(d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon);
+    const std::vector<DocumentReference> references = parseDocument(
+        d, bytes, int(d.documentUrls.size()) - 1, m_read == 0, document.chameleon, m_watch);
     ++m_read;
     for (const DocumentReference& reference : references) {
         follow(document.url, reference);
@@ -140,8 +156,84 @@ std::unique_ptr<Description> DescriptionLoader::finish()
     for (std::size_t i = 0; i < d.bindings.size(); ++i) {
         d.symbols.emplace(SymbolKey{Symbol::Binding, d.bindings[i].name}, int(i));
     }
+    resolveByName();
+    if (!d.trimmedNames.empty()) {
+        QStringList names;
+        for (const int name : d.trimmedNames) {
+            names.append(d.strings.text(name));
+        }
+        d.notes.append(u"names taken without their blanks: "_s + listed(names));
+    }
     listOperations();
     return std::move(m_description);
+}
+
+// An unprefixed reference that the namespace rules leave unresolved names the one definition of
+// its local name, when there is exactly one.
+void DescriptionLoader::resolveByName()
+{
+    Description& d = *m_description;
+    if (d.unprefixed.empty()) {
+        return;
+    }
+    std::unordered_map<SymbolKey, int, SymbolKeyHash> byLocal; // definitions of a local name
+    std::unordered_map<SymbolKey, QualifiedName, SymbolKeyHash> only;
+    const auto define = [&](Symbol symbol, QualifiedName name) {
+        const SymbolKey key{symbol, {0, name.local}};
+        ++byLocal[key];
+        only[key] = name;
+    };
+    for (const Message& message : d.messages) {
+        define(Symbol::Message, message.name);
+    }
+    for (const PortType& portType : d.portTypes) {
+        define(Symbol::PortType, portType.name);
+    }
+    for (const Binding& binding : d.bindings) {
+        define(Symbol::Binding, binding.name);
+    }
+    QStringList resolved;
+    const auto resolve = [&](Symbol symbol, QualifiedName& name) {
+        if (name.isNull() || !d.unprefixed.contains({symbol, name}) ||
+            d.lookup(symbol, name) >= 0) {
+            return;
+        }
+        const SymbolKey key{symbol, {0, name.local}};
+        const auto count = byLocal.find(key);
+        if (count == byLocal.end() || count->second != 1) {
+            return; // undefined or ambiguous: reported where it is needed
+        }
+        name = only[key];
+        const QString text = d.strings.text(name.local);
+        if (!resolved.contains(text)) {
+            resolved.append(text);
+        }
+    };
+    for (Service& service : d.services) {
+        for (Port& port : service.ports) {
+            resolve(Symbol::Binding, port.binding);
+        }
+    }
+    for (Binding& binding : d.bindings) {
+        resolve(Symbol::PortType, binding.type);
+        for (BindingOperation& operation : binding.operations) {
+            for (HeaderPart& header : operation.input.headers) {
+                resolve(Symbol::Message, header.message);
+            }
+            for (HeaderPart& header : operation.output.headers) {
+                resolve(Symbol::Message, header.message);
+            }
+        }
+    }
+    for (PortType& portType : d.portTypes) {
+        for (AbstractOperation& operation : portType.operations) {
+            resolve(Symbol::Message, operation.input);
+            resolve(Symbol::Message, operation.output);
+        }
+    }
+    if (!resolved.isEmpty()) {
+        d.notes.append(u"resolved by name: "_s + listed(resolved));
+    }
 }
 
 namespace {
@@ -183,14 +275,92 @@ QString defaultAction(const Description& d, const PortType& portType,
 
 } // namespace
 
+namespace {
+
+// The operations of each port type by name and input name, for the binding operations to find
+// theirs in one look-up each. An operation's key without an input name is (name, anyInput).
+class AbstractOperations {
+public:
+    explicit AbstractOperations(const Description& d) : m_d(d) {}
+
+    // The first operation of the port type that a binding operation names, or -1: the name
+    // matches, and the input names too where both have one.
+    int find(int portType, const BindingOperation& operation)
+    {
+        const auto& index = indexOf(portType);
+        const auto at = [&](int inputName) {
+            const auto found = index.find(key(operation.name, inputName));
+            return found == index.end() ? -1 : found->second;
+        };
+        if (operation.inputName == 0) {
+            return at(anyInput);
+        }
+        const int unnamed = at(0);
+        const int named = at(operation.inputName);
+        return unnamed < 0 || (named >= 0 && named < unnamed) ? named : unnamed;
+    }
+
+private:
+    static constexpr int anyInput = -1;
+    using Index = std::unordered_map<std::uint64_t, int>;
+
+    static std::uint64_t key(int name, int inputName)
+    {
+        return (std::uint64_t(std::uint32_t(name)) << 32) | std::uint32_t(inputName);
+    }
+
+    const Index& indexOf(int portType)
+    {
+        auto [place, made] = m_indices.try_emplace(portType);
+        if (made) {
+            const auto& operations = m_d.portTypes[std::size_t(portType)].operations;
+            place->second.reserve(operations.size() * 2);
+            for (std::size_t k = 0; k < operations.size(); ++k) {
+                place->second.try_emplace(key(operations[k].name, anyInput), int(k));
+                place->second.try_emplace(key(operations[k].name, operations[k].inputName), int(k));
+            }
+        }
+        return place->second;
+    }
+
+    const Description& m_d;
+    std::unordered_map<int, Index> m_indices;
+};
+
+// Why an operation's sample cannot be written, or nothing.
+QString unusableReason(const Description& d, const ListedOperation& one)
+{
+    const Binding& binding = d.bindings[std::size_t(one.binding)];
+    if (one.portType < 0) {
+        return u"the port type %1 is not defined"_s.arg(d.nameText(binding.type));
+    }
+    if (one.abstractOperation < 0) {
+        return u"the operation %1 of the port type %2 is not defined"_s.arg(
+            d.strings.text(binding.operations[std::size_t(one.operation)].name),
+            d.nameText(binding.type));
+    }
+    const AbstractOperation& abstract =
+        d.portTypes[std::size_t(one.portType)].operations[std::size_t(one.abstractOperation)];
+    for (const QualifiedName message : {abstract.input, abstract.output}) {
+        if (!message.isNull() && d.lookup(Symbol::Message, message) < 0) {
+            return u"the message %1 is not defined"_s.arg(d.nameText(message));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void DescriptionLoader::listOperations()
 {
     Description& d = *m_description;
     struct PortBinding {
+        const Service* service;
         const Port* port;
         int binding;
     };
     std::vector<PortBinding> ports;
+    int otherTransport = -1; // of a SOAP binding not over HTTP, for the failure
     for (const Service& service : d.services) {
         for (const Port& port : service.ports) {
             const int binding = d.lookup(Symbol::Binding, port.binding);
@@ -199,10 +369,22 @@ void DescriptionLoader::listOperations()
                               u"The binding %1 of the port %2 is not defined"_s.arg(
                                   d.nameText(port.binding), d.strings.text(port.name))};
             }
-            if (d.bindings[std::size_t(binding)].version != SoapVersion::None) {
-                ports.push_back({&port, binding});
+            const Binding& bound = d.bindings[std::size_t(binding)];
+            if (bound.version == SoapVersion::None) {
+                continue;
             }
+            if (!Namespaces::isHttpTransport(d.strings.utf8(bound.transport))) {
+                otherTransport = otherTransport < 0 ? bound.transport : otherTransport;
+                continue;
+            }
+            ports.push_back({&service, &port, binding});
         }
+    }
+    if (ports.empty() && otherTransport >= 0) {
+        throw Failure{
+            WsdlError::NotHttp,
+            u"The description's SOAP ports are not over HTTP: their transport is %1"_s.arg(
+                d.strings.text(otherTransport))};
     }
     if (ports.empty()) {
         throw Failure{WsdlError::NoSoapBinding,
@@ -214,8 +396,8 @@ void DescriptionLoader::listOperations()
         return std::tuple(binding.type.ns, binding.type.local, operation.name, operation.inputName);
     };
     std::set<std::tuple<int, int, int, int>> overSoap11;
-    for (const auto& [port, bindingIndex] : ports) {
-        const Binding& binding = d.bindings[std::size_t(bindingIndex)];
+    for (const PortBinding& port : ports) {
+        const Binding& binding = d.bindings[std::size_t(port.binding)];
         if (binding.version == SoapVersion::Soap11) {
             for (const BindingOperation& operation : binding.operations) {
                 overSoap11.insert(key(binding, operation));
@@ -227,8 +409,12 @@ void DescriptionLoader::listOperations()
         int port;
     };
     std::vector<Listed> listed;
+    std::vector<Listed> unusable; // listed after the others
+    std::vector<bool> countedPorts(ports.size());
+    AbstractOperations abstractOperations(d);
     for (std::size_t p = 0; p < ports.size(); ++p) {
-        const auto& [port, bindingIndex] = ports[p];
+        const Port* port = ports[p].port;
+        const int bindingIndex = ports[p].binding;
         const Binding& binding = d.bindings[std::size_t(bindingIndex)];
         const QUrl documentUrl(d.documentUrls.value(port->document));
         // Blanks around the address are the writer's, not the address's: kept, the address would
@@ -257,15 +443,7 @@ void DescriptionLoader::listOperations()
             one.operation = int(i);
             one.portType = portType;
             if (portType >= 0) {
-                const auto& abstract = d.portTypes[std::size_t(portType)].operations;
-                for (std::size_t k = 0; k < abstract.size(); ++k) {
-                    if (abstract[k].name == operation.name &&
-                        (operation.inputName == 0 || abstract[k].inputName == 0 ||
-                         abstract[k].inputName == operation.inputName)) {
-                        one.abstractOperation = int(k);
-                        break;
-                    }
-                }
+                one.abstractOperation = abstractOperations.find(portType, operation);
             }
             if (asks.addressing != Addressing::None && one.abstractOperation >= 0) {
                 const PortType& type = d.portTypes[std::size_t(portType)];
@@ -278,18 +456,36 @@ void DescriptionLoader::listOperations()
                     one.soapAction = quoted(one.wsaAction);
                 }
             }
-            listed.push_back({std::move(one), int(p)});
+            one.unusable = unusableReason(d, one);
+            (one.unusable.isEmpty() ? listed : unusable).push_back({std::move(one), int(p)});
             counted = true;
         }
+        countedPorts[p] = counted;
         d.listedPorts += counted ? 1 : 0;
     }
+    // Ports of the same name in several services are told apart by their service's.
+    std::unordered_map<int, int> portsNamed;
+    for (std::size_t p = 0; p < ports.size(); ++p) {
+        portsNamed[ports[p].port->name] += countedPorts[p] ? 1 : 0;
+    }
+    listed.insert(listed.end(), std::make_move_iterator(unusable.begin()),
+                  std::make_move_iterator(unusable.end()));
+    d.operations.reserve(qsizetype(listed.size()));
     for (Listed& one : listed) {
+        const PortBinding& port = ports[std::size_t(one.port)];
         if (d.listedPorts > 1) {
-            one.operation.text +=
-                u" ("_s + d.strings.text(ports[std::size_t(one.port)].port->name) + u')';
+            const QString portName = d.strings.text(port.port->name);
+            one.operation.text += u" ("_s +
+                                  (portsNamed[port.port->name] > 1
+                                       ? d.strings.text(port.service->name.local) + u'.' + portName
+                                       : portName) +
+                                  u')';
         }
         if (one.operation.version == SoapVersion::Soap12) {
             one.operation.text += u" (SOAP 1.2)"_s;
+        }
+        if (!one.operation.unusable.isEmpty()) {
+            one.operation.text += u" (not usable: "_s + one.operation.unusable + u')';
         }
         d.operations.append(std::move(one.operation));
     }

@@ -28,6 +28,9 @@ public:
     qint64 remainingBytes() const { return WsdlError::maxBytes - m_bytes; }
     // The bytes of the document next() named.
     void add(QByteArrayView bytes);
+    // For a loader working on a thread of its own: what stops its parses and hears of their
+    // progress.
+    void setWatch(ParseWatch watch) { m_watch = std::move(watch); }
     std::unique_ptr<Description> finish();
 
     // The address a user types: an http or https URL, a file: URL or a local file path.
@@ -35,6 +38,7 @@ public:
 
 private:
     void follow(const QUrl& base, const DocumentReference& reference);
+    void resolveByName();
     void listOperations();
 
     struct Pending {
@@ -48,6 +52,7 @@ private:
     QSet<QString> m_named;
     qint64 m_bytes = 0;
     int m_read = 0;
+    ParseWatch m_watch;
 };
 
 // Reads a description at once, its documents given by fetch (which throws a Failure for one it

@@ -17,6 +17,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+std::string_view trimmed(std::string_view value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!value.empty() && blank(value.front())) {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && blank(value.back())) {
+        value.remove_suffix(1);
+    }
+    return value;
+}
+
 std::string_view view(const xmlChar* text)
 {
     return text == nullptr ? std::string_view()
@@ -37,6 +49,8 @@ enum class Context : std::uint8_t {
     BindingOperation,
     BindingInput,
     BindingOutput,
+    MimeInput, // a mime:multipartRelated of the input: its mime:part hold the input's parts
+    MimeOutput,
     Service,
     Port,
     Policy, // a wsp:Policy and all below it
@@ -57,9 +71,10 @@ struct Attribute {
 
 class Parser {
 public:
-    Parser(Description& description, int document, bool root, int chameleon)
+    Parser(Description& description, int document, bool root, int chameleon,
+           const ParseWatch& watch)
         : m_d(description), m_document(document), m_root(root), m_chameleon(chameleon),
-          m_xmlNamespace(description.strings.id(Namespaces::xml))
+          m_xmlNamespace(description.strings.id(Namespaces::xml)), m_watch(watch)
     {
     }
 
@@ -75,12 +90,17 @@ private:
 
     void start(std::string_view ns, std::string_view local);
     void stop(Failure failure);
+    void watched();
     std::optional<std::string_view> attribute(std::string_view local) const;
     std::optional<std::string_view> attributeIn(std::string_view ns, std::string_view local) const;
     void policyChild(std::string_view ns, std::string_view local, PolicyUse& use);
     void assertion(std::string_view ns, std::string_view local, PolicyAsks& asks) const;
     int text(std::string_view local) { return m_d.strings.id(attribute(local).value_or("")); }
+    // A name= or part=: the blanks around it are dropped (and remembered for the status).
+    int name(std::string_view local = "name");
     QualifiedName qualified(std::string_view local);
+    // A reference to a message, a port type or a binding.
+    QualifiedName reference(Symbol symbol, std::string_view local);
     QualifiedName resolve(std::string_view value);
     int namespaceOf(std::string_view prefix) const;
 
@@ -108,6 +128,10 @@ private:
     int m_targetNamespace = 0;
     int m_bindingIndex = -1;
     QString m_url;
+    const ParseWatch& m_watch;
+    qint64 m_total = 0;
+    qint64 m_nextReport = 0;
+    unsigned m_elements = 0;
 };
 
 std::vector<DocumentReference> Parser::parse(QByteArrayView bytes)
@@ -120,6 +144,8 @@ std::vector<DocumentReference> Parser::parse(QByteArrayView bytes)
         throw outOfMemory();
     }
     m_context = context.get();
+    m_total = bytes.size();
+    m_nextReport = m_total / 100;
     // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or XINCLUDE; a document type declaration stops the
     // parse before its first declaration is read.
     xmlCtxtUseOptions(m_context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -152,6 +178,29 @@ void Parser::stop(Failure failure)
     xmlStopParser(m_context);
 }
 
+// Every so many elements: the cancel flag looked at, the progress reported.
+void Parser::watched()
+{
+    constexpr unsigned every = 4096;
+    if (++m_elements % every != 0) {
+        return;
+    }
+    if (m_watch.cancelled != nullptr && m_watch.cancelled->load(std::memory_order_relaxed)) {
+        stop(Failure{WsdlError::Cancelled, u"The reading was cancelled"_s});
+        return;
+    }
+    // Only a document large enough to wait for.
+    constexpr qint64 reported = 1000000;
+    if (!m_watch.progress || m_total < reported) {
+        return;
+    }
+    const qint64 parsed = xmlByteConsumed(m_context);
+    if (parsed >= m_nextReport) {
+        m_nextReport = parsed + m_total / 100;
+        m_watch.progress(parsed, m_total);
+    }
+}
+
 void Parser::structuredError(void* user, xmlErrorPtr error)
 {
     auto* self = static_cast<Parser*>(user);
@@ -180,6 +229,7 @@ void Parser::startElement(void* user, const xmlChar* local, const xmlChar*, cons
                           const xmlChar** attributes)
 {
     auto* self = static_cast<Parser*>(user);
+    self->watched();
     if (self->m_failure) {
         return;
     }
@@ -302,14 +352,7 @@ int Parser::namespaceOf(std::string_view prefix) const
 
 QualifiedName Parser::resolve(std::string_view value)
 {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t' ||
-                              value.front() == '\n' || value.front() == '\r')) {
-        value.remove_prefix(1);
-    }
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\n' ||
-                              value.back() == '\r')) {
-        value.remove_suffix(1);
-    }
+    value = trimmed(value);
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
         return {namespaceOf({}), m_d.strings.id(value)};
@@ -321,6 +364,26 @@ QualifiedName Parser::qualified(std::string_view local)
 {
     const auto value = attribute(local);
     return value ? resolve(*value) : QualifiedName{};
+}
+
+QualifiedName Parser::reference(Symbol symbol, std::string_view local)
+{
+    const QualifiedName name = qualified(local);
+    if (!name.isNull() && trimmed(*attribute(local)).find(':') == std::string_view::npos) {
+        m_d.unprefixed.insert({symbol, name});
+    }
+    return name;
+}
+
+int Parser::name(std::string_view local)
+{
+    const std::string_view value = attribute(local).value_or("");
+    const std::string_view kept = trimmed(value);
+    const int id = m_d.strings.id(kept);
+    if (kept.size() != value.size() && !kept.empty()) {
+        m_d.trimmedNames.insert(id);
+    }
+    return id;
 }
 
 Context Parser::rootContext(std::string_view ns, std::string_view local)
@@ -383,13 +446,13 @@ void Parser::start(std::string_view ns, std::string_view local)
     case Context::Message:
         if (ns == Namespaces::wsdl && local == "part") {
             m_d.messages[std::size_t(parent.index)].parts.push_back(
-                {text("name"), qualified("element"), qualified("type")});
+                {name(), qualified("element"), qualified("type")});
         }
         return;
     case Context::PortType:
         if (ns == Namespaces::wsdl && local == "operation") {
             AbstractOperation operation;
-            operation.name = text("name");
+            operation.name = name();
             m_d.portTypes[std::size_t(parent.index)].operations.push_back(operation);
             m_frames.push_back({Context::PortTypeOperation, parent.index});
         }
@@ -397,8 +460,8 @@ void Parser::start(std::string_view ns, std::string_view local)
     case Context::PortTypeOperation: {
         AbstractOperation& operation = m_d.portTypes[std::size_t(parent.index)].operations.back();
         if (ns == Namespaces::wsdl && local == "input") {
-            operation.input = qualified("message");
-            operation.inputName = text("name");
+            operation.input = reference(Symbol::Message, "message");
+            operation.inputName = name();
             for (const std::string_view actionNs :
                  {Namespaces::addressingWsdl, Namespaces::addressingMetadata,
                   Namespaces::addressingSubmission}) {
@@ -408,7 +471,7 @@ void Parser::start(std::string_view ns, std::string_view local)
                 }
             }
         } else if (ns == Namespaces::wsdl && local == "output") {
-            operation.output = qualified("message");
+            operation.output = reference(Symbol::Message, "message");
         }
         return;
     }
@@ -417,9 +480,10 @@ void Parser::start(std::string_view ns, std::string_view local)
         if (local == "binding" && (ns == Namespaces::soap11 || ns == Namespaces::soap12)) {
             binding.version = ns == Namespaces::soap11 ? SoapVersion::Soap11 : SoapVersion::Soap12;
             binding.style = text("style");
+            binding.transport = m_d.strings.id(trimmed(attribute("transport").value_or("")));
         } else if (ns == Namespaces::wsdl && local == "operation") {
             BindingOperation operation;
-            operation.name = text("name");
+            operation.name = name();
             binding.operations.push_back(std::move(operation));
             m_frames.push_back({Context::BindingOperation, parent.index});
         } else {
@@ -436,7 +500,7 @@ void Parser::start(std::string_view ns, std::string_view local)
             operation.soapAction = m_d.strings.id(action.value_or(""));
             operation.style = text("style");
         } else if (ns == Namespaces::wsdl && local == "input") {
-            operation.inputName = text("name");
+            operation.inputName = name();
             m_frames.push_back({Context::BindingInput, parent.index});
         } else if (ns == Namespaces::wsdl && local == "output") {
             m_frames.push_back({Context::BindingOutput, parent.index});
@@ -444,11 +508,23 @@ void Parser::start(std::string_view ns, std::string_view local)
         return;
     }
     case Context::BindingInput:
-    case Context::BindingOutput:
+    case Context::BindingOutput: {
         m_bindingIndex = parent.index;
-        bindingUse(ns, local,
-                   parent.context == Context::BindingInput ? bindingOperation().input
-                                                           : bindingOperation().output);
+        const bool input = parent.context == Context::BindingInput;
+        if (ns == Namespaces::mime && local == "multipartRelated") {
+            m_frames.push_back({input ? Context::MimeInput : Context::MimeOutput, parent.index});
+            return;
+        }
+        bindingUse(ns, local, input ? bindingOperation().input : bindingOperation().output);
+        return;
+    }
+    case Context::MimeInput:
+    case Context::MimeOutput:
+        if (ns == Namespaces::mime && local == "part") {
+            m_frames.push_back({parent.context == Context::MimeInput ? Context::BindingInput
+                                                                     : Context::BindingOutput,
+                                parent.index});
+        }
         return;
     case Context::Policy:
         assertion(ns, local, m_d.policies[std::size_t(parent.index)].asks);
@@ -457,7 +533,12 @@ void Parser::start(std::string_view ns, std::string_view local)
     case Context::Service:
         if (ns == Namespaces::wsdl && local == "port") {
             m_d.services[std::size_t(parent.index)].ports.push_back(
-                {text("name"), qualified("binding"), SoapVersion::None, 0, m_document, {}});
+                {name(),
+                 reference(Symbol::Binding, "binding"),
+                 SoapVersion::None,
+                 0,
+                 m_document,
+                 {}});
             m_frames.push_back({Context::Port, parent.index});
         }
         return;
@@ -476,6 +557,12 @@ void Parser::start(std::string_view ns, std::string_view local)
 
 void Parser::bindingUse(std::string_view ns, std::string_view local, BodyUse& use)
 {
+    if (ns == Namespaces::mime && local == "content") {
+        if (attribute("part")) {
+            use.attachments.push_back(name("part"));
+        }
+        return;
+    }
     if (ns != Namespaces::soap11 && ns != Namespaces::soap12) {
         return;
     }
@@ -496,8 +583,8 @@ void Parser::bindingUse(std::string_view ns, std::string_view local, BodyUse& us
             }
         }
     } else if (local == "header") {
-        use.headers.push_back(
-            {qualified("message"), text("part"), attribute("use").value_or("") == "encoded"});
+        use.headers.push_back({reference(Symbol::Message, "message"), name("part"),
+                               attribute("use").value_or("") == "encoded"});
     }
 }
 
@@ -512,7 +599,7 @@ void Parser::definitionsChild(std::string_view ns, std::string_view local)
     if (ns != Namespaces::wsdl) {
         return;
     }
-    const auto named = [&] { return QualifiedName{m_targetNamespace, text("name")}; };
+    const auto named = [&] { return QualifiedName{m_targetNamespace, name()}; };
     if (local == "import") {
         if (const auto location = attribute("location")) {
             m_references.push_back({DocumentReference::Kind::Wsdl, QString::fromUtf8(*location)});
@@ -528,7 +615,7 @@ void Parser::definitionsChild(std::string_view ns, std::string_view local)
     } else if (local == "binding") {
         Binding binding;
         binding.name = named();
-        binding.type = qualified("type");
+        binding.type = reference(Symbol::PortType, "type");
         m_d.bindings.push_back(std::move(binding));
         m_frames.push_back({Context::Binding, int(m_d.bindings.size()) - 1});
     } else if (local == "service") {
@@ -609,7 +696,7 @@ void Parser::schemaChild(std::string_view ns, std::string_view local, Frame& par
     node.kind = *kind;
     node.schema = schema;
     node.global = atSchema;
-    node.name = text("name");
+    node.name = name();
     node.ref = qualified("ref");
     node.type = qualified(
         *kind == SchemaKind::Extension || *kind == SchemaKind::Restriction ? "base" : "type");
@@ -653,8 +740,9 @@ void Parser::schemaChild(std::string_view ns, std::string_view local, Frame& par
 } // namespace
 
 std::vector<DocumentReference> parseDocument(Description& description, QByteArrayView bytes,
-                                             int document, bool root, int chameleonNamespace)
+                                             int document, bool root, int chameleonNamespace,
+                                             const ParseWatch& watch)
 {
-    Parser parser(description, document, root, chameleonNamespace);
+    Parser parser(description, document, root, chameleonNamespace, watch);
     return parser.parse(bytes);
 }

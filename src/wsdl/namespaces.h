@@ -11,6 +11,8 @@ inline constexpr std::string_view schema = "http://www.w3.org/2001/XMLSchema";
 inline constexpr std::string_view soapEncoding = "http://schemas.xmlsoap.org/soap/encoding/";
 inline constexpr std::string_view xml = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view soap12Envelope = "http://www.w3.org/2003/05/soap-envelope";
+// SOAP with attachments: a binding's input or output as a MIME multipart.
+inline constexpr std::string_view mime = "http://schemas.xmlsoap.org/wsdl/mime/";
 
 // WS-Policy (1.2 and 1.5), and the utility namespace of a policy's wsu:Id.
 inline constexpr std::string_view policy12 = "http://schemas.xmlsoap.org/ws/2004/09/policy";
@@ -41,6 +43,17 @@ inline constexpr std::string_view reliablePolicy11 =
 inline bool isPolicy(std::string_view ns)
 {
     return ns == policy12 || ns == policy15;
+}
+
+// The transports of a SOAP binding over HTTP: SOAP 1.1's (also the one WSDLs of SOAP 1.2 name
+// most) and SOAP 1.2's own. A binding naming none is taken as HTTP.
+inline bool isHttpTransport(std::string_view transport)
+{
+    while (transport.ends_with('/')) {
+        transport.remove_suffix(1);
+    }
+    return transport.empty() || transport == "http://schemas.xmlsoap.org/soap/http" ||
+           transport == "http://www.w3.org/2003/05/soap/bindings/HTTP";
 }
 
 // The schema's namespace, and those of its drafts that old descriptions still use.

@@ -71,6 +71,25 @@ void addPart(SampleTree& tree, const MessagePart& part, int parent)
     }
 }
 
+bool contains(const std::vector<int>& names, int name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether a part of the message goes into the Body: those parts= names, else all the parts
+// that a soap:header or a MIME part does not carry.
+bool inBody(const BodyUse& use, const Message& message, const MessagePart& part)
+{
+    if (use.partsGiven) {
+        return contains(use.parts, part.name);
+    }
+    const bool inHeader =
+        std::any_of(use.headers.begin(), use.headers.end(), [&](const HeaderPart& h) {
+            return h.message == message.name && h.part == part.name;
+        });
+    return !inHeader && !contains(use.attachments, part.name);
+}
+
 // The body's content of one direction of the operation.
 void addBody(const Description& d, SampleTree& tree, const Operation& operation, const BodyUse& use,
              const Message* message, bool response)
@@ -97,11 +116,9 @@ void addBody(const Description& d, SampleTree& tree, const Operation& operation,
         return;
     }
     for (const MessagePart& part : message->parts) {
-        if (use.partsGiven &&
-            std::find(use.parts.begin(), use.parts.end(), part.name) == use.parts.end()) {
-            continue;
+        if (inBody(use, *message, part)) {
+            addPart(tree, part, parent);
         }
-        addPart(tree, part, parent);
     }
 }
 
@@ -356,6 +373,13 @@ OperationSample writeSample(const Description& d, int listedOperation)
     sample.request = request;
     sample.fields = fieldsOf(d, response);
     sample.cut = headers.cut() || body.cut() || response.cut();
+    if (input != nullptr) {
+        for (const MessagePart& part : input->parts) {
+            if (contains(operation.bound.input.attachments, part.name)) {
+                sample.attachments.append(d.strings.text(part.name));
+            }
+        }
+    }
     if (listed.asks.messageSecurity()) {
         sample.alsoAsksFor.append(u"message security"_s);
     }

@@ -23,6 +23,8 @@ struct OperationSample {
     // What the binding's policies ask for beyond addressing, that a plain request lacks:
     // "message security", "reliable messaging".
     QStringList alsoAsksFor;
+    // The input's parts that go as MIME attachments, which the request does not carry.
+    QStringList attachments;
 };
 
 // Throws a Failure for a reference to what the description does not define.

@@ -19,6 +19,7 @@ inline constexpr int Undefined = 1109;
 inline constexpr int Cancelled = 1110;
 inline constexpr int InvalidName = 1111;
 inline constexpr int TotalBoundReached = 1112;
+inline constexpr int NotHttp = 1113;
 
 // The most documents and bytes one reading takes.
 inline constexpr int maxDocuments = 100;

@@ -7,11 +7,26 @@
 
 #include <QTimer>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
+
+struct WsdlReader::Job {
+    std::unique_ptr<DescriptionLoader> loader;
+    std::atomic<bool> cancelled = false;
+};
+
+// The results the parsing thread posts name their job weakly: a cancelled job's model is freed
+// on that thread, not on the window's.
+bool WsdlReader::isCurrent(const std::weak_ptr<Job>& job) const
+{
+    return m_job && m_job == job.lock();
+}
 
 WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
+    m_parsing.setMaxThreadCount(1);
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
         const qint64 ms = m_totalBound.count();
@@ -27,6 +42,11 @@ WsdlReader::~WsdlReader()
     if (m_fetching != nullptr) {
         m_fetching->cancel();
     }
+    if (m_job) {
+        m_job->cancelled = true;
+    }
+    // The parsing thread posts to this object: it ends before the object does.
+    m_parsing.waitForDone();
 }
 
 void WsdlReader::start(const QString& address)
@@ -35,18 +55,31 @@ void WsdlReader::start(const QString& address)
         cancel();
     }
     m_bound.start(m_totalBound);
+    m_job = std::make_shared<Job>();
     try {
-        m_loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
+        m_job->loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
     } catch (const Failure& failure) {
         // Reported from the event loop, as every other end of a reading.
         m_running = true;
-        QTimer::singleShot(0, this, [this, failure] {
-            if (m_running && !m_loader) {
+        QTimer::singleShot(0, this, [this, job = m_job, failure] {
+            if (m_running && m_job == job) {
                 fail(failure);
             }
         });
         return;
     }
+    const std::weak_ptr<Job> weak = m_job;
+    m_job->loader->setWatch(
+        ParseWatch{&m_job->cancelled, [this, weak](qint64 parsed, qint64 total) {
+                       QMetaObject::invokeMethod(
+                           this,
+                           [this, weak, parsed, total] {
+                               if (isCurrent(weak)) {
+                                   Q_EMIT parsing(parsed, total);
+                               }
+                           },
+                           Qt::QueuedConnection);
+                   }});
     m_running = true;
     fetchNext();
 }
@@ -65,7 +98,10 @@ void WsdlReader::fail(const Failure& failure)
         m_fetching->cancel();
         m_fetching = nullptr;
     }
-    m_loader.reset();
+    if (m_job) {
+        m_job->cancelled = true;
+        m_job.reset();
+    }
     m_running = false;
     m_bound.stop();
     // Addresses in the texts keep their user names, not their passwords.
@@ -74,17 +110,35 @@ void WsdlReader::fail(const Failure& failure)
 
 void WsdlReader::fetchNext()
 {
-    const std::optional<QUrl> url = m_loader->next();
+    const std::optional<QUrl> url = m_job->loader->next();
     if (!url) {
-        try {
-            std::shared_ptr<const Description> description = m_loader->finish();
-            m_loader.reset();
-            m_running = false;
-            m_bound.stop();
-            Q_EMIT finished(std::move(description));
-        } catch (const Failure& failure) {
-            fail(failure);
-        }
+        Q_EMIT resolving();
+        m_parsing.start([this, job = m_job] {
+            std::shared_ptr<const Description> description;
+            std::optional<Failure> failure;
+            try {
+                description = job->loader->finish();
+            } catch (const Failure& f) {
+                failure = f;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, weak = std::weak_ptr(job), description = std::move(description),
+                 failure]() mutable {
+                    if (!isCurrent(weak)) {
+                        return; // cancelled meanwhile
+                    }
+                    if (failure) {
+                        fail(*failure);
+                        return;
+                    }
+                    m_job.reset();
+                    m_running = false;
+                    m_bound.stop();
+                    Q_EMIT finished(std::move(description));
+                },
+                Qt::QueuedConnection);
+        });
         return;
     }
     m_fetching = url->isLocalFile() ? static_cast<DocumentFetcher*>(&m_files) : m_http.get();
@@ -93,20 +147,39 @@ void WsdlReader::fetchNext()
                      u"%1 cannot be read: http is not available"_s.arg(url->toString())});
         return;
     }
-    m_fetching->fetch(*url, m_loader->remainingBytes(),
+    m_fetching->fetch(*url, m_job->loader->remainingBytes(),
                       [this](std::optional<Failure> failure, QByteArray bytes) {
                           m_fetching = nullptr;
                           if (failure) {
                               fail(*failure);
                               return;
                           }
-                          try {
-                              m_loader->add(bytes);
-                          } catch (const Failure& parseFailure) {
-                              fail(parseFailure);
-                              return;
-                          }
-                          bytes = QByteArray();
-                          fetchNext();
+                          parse(std::move(bytes));
                       });
+}
+
+void WsdlReader::parse(QByteArray bytes)
+{
+    m_parsing.start([this, job = m_job, bytes = std::move(bytes)]() mutable {
+        std::optional<Failure> failure;
+        try {
+            job->loader->add(bytes);
+        } catch (const Failure& f) {
+            failure = f;
+        }
+        bytes = QByteArray();
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak = std::weak_ptr(job), failure] {
+                if (!isCurrent(weak)) {
+                    return; // cancelled meanwhile
+                }
+                if (failure) {
+                    fail(*failure);
+                    return;
+                }
+                fetchNext();
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -7,15 +7,16 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
 
-class DescriptionLoader;
-
 // Reads a description from the address a user typed, one document after the other, driven by
-// the event loop: exactly one of finished() or failed() follows each start().
+// the event loop: exactly one of finished() or failed() follows each start(). The documents are
+// fetched on the reader's thread and parsed and resolved on a thread of the reader's own, so
+// that a window reading a large description keeps answering.
 class WsdlReader : public QObject {
     Q_OBJECT
 
@@ -30,23 +31,33 @@ public:
     void setTotalBound(std::chrono::milliseconds bound) { m_totalBound = bound; }
 
     void start(const QString& address);
-    // Ends a running reading with failed(Cancelled).
+    // Ends a running reading with failed(Cancelled) at once; a parse in progress stops soon
+    // after, unheard.
     void cancel();
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:
+    // Now and then while a large document is parsed: its bytes parsed and its size.
+    void parsing(qint64 parsed, qint64 total);
+    // The documents are read; their definitions are being resolved.
+    void resolving();
     void finished(std::shared_ptr<const Description> description);
     void failed(const Failure& failure);
 
 private:
+    struct Job;
+    bool isCurrent(const std::weak_ptr<Job>& job) const;
     void fetchNext();
+    void parse(QByteArray bytes);
     void fail(const Failure& failure);
 
     std::unique_ptr<DocumentFetcher> m_http;
     FileFetcher m_files;
-    std::unique_ptr<DescriptionLoader> m_loader;
+    // The reading in progress, shared with the parsing thread while it works on it.
+    std::shared_ptr<Job> m_job;
     DocumentFetcher* m_fetching = nullptr;
     bool m_running = false;
     std::chrono::milliseconds m_totalBound = defaultTotalBound;
     QTimer m_bound;
+    QThreadPool m_parsing;
 };

@@ -40,6 +40,8 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     // The caret after the address, as Qt's line edit leaves it: ready to change its end.
     m_address->setSelection(address.size(), address.size());
     m_use->setEnabled(false);
+    // One line each: the list lays out tens of thousands of operations without measuring each.
+    m_operations->setUniformItemSizes(true);
 
     auto button = [this](const QString& name) {
         return qobject_cast<QPushButton*>(m_controls.value(name));
@@ -52,6 +54,11 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     connect(m_operations, &QListWidget::itemActivated, this, &frmReadWsdl::use);
     connect(m_reader.get(), &WsdlReader::finished, this, &frmReadWsdl::showOperations);
     connect(m_reader.get(), &WsdlReader::failed, this, &frmReadWsdl::showFailure);
+    connect(m_reader.get(), &WsdlReader::parsing, this, [this](qint64 parsed, qint64 total) {
+        // Decimal megabytes, as a file manager shows the file's size.
+        setStatus(u"Reading... %1 MB of %2 MB"_s.arg(parsed / 1000000).arg(total / 1000000));
+    });
+    connect(m_reader.get(), &WsdlReader::resolving, this, [this] { setStatus(u"Resolving..."_s); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 
@@ -76,6 +83,13 @@ void frmReadWsdl::read()
     m_reader->start(m_address->text());
 }
 
+void frmReadWsdl::closeEvent(QCloseEvent* event)
+{
+    // A reading in progress ends with the window.
+    m_reader->cancel();
+    QWidget::closeEvent(event);
+}
+
 void frmReadWsdl::escape()
 {
     if (m_reader->isRunning()) {
@@ -97,6 +111,10 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
     m_listedStatus = u"%1 operations"_s.arg(count);
     if (m_description->listedPorts > 1) {
         m_listedStatus += u" in %1 ports"_s.arg(m_description->listedPorts);
+    }
+    // What the reading took leniently, so that a service's author can see it.
+    for (const QString& note : m_description->notes) {
+        m_listedStatus += u" · "_s + note;
     }
     setStatus(m_listedStatus);
     QStringList texts;
@@ -125,10 +143,14 @@ void frmReadWsdl::selectionChanged()
         return;
     }
     // Why the service may refuse a plain request, though the sample is right.
-    setStatus(m_selected->alsoAsksFor.isEmpty()
-                  ? m_listedStatus
-                  : m_listedStatus + u" · this operation also asks for: "_s +
-                        m_selected->alsoAsksFor.join(u", "_s));
+    QString status = m_listedStatus;
+    if (!m_selected->alsoAsksFor.isEmpty()) {
+        status += u" · this operation also asks for: "_s + m_selected->alsoAsksFor.join(u", "_s);
+    }
+    if (!m_selected->attachments.isEmpty()) {
+        status += u" · attachments are not sent: "_s + m_selected->attachments.join(u", "_s);
+    }
+    setStatus(status);
     m_sample->setPlainText(m_selected->request);
     m_use->setEnabled(true);
 }

@@ -42,6 +42,9 @@ Q_SIGNALS:
     // "Use": the main window takes the sample; the window closes after.
     void used(const OperationSample& sample);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void showOperations(std::shared_ptr<const Description> description);
     void showFailure(const Failure& failure);

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void read_listsAndShowsTheSample();
     void read_failure_showsTheErrorText_data();
     void read_failure_showsTheErrorText();
+    void read_statusSaysWhatWasTakenLeniently();
     void escape_closesWhenIdle();
     void use_fillsTheMainWindow();
     void use_byReturnOnAnItem();
@@ -188,6 +189,46 @@ void ReadWsdlWindowTest::read_failure_showsTheErrorText()
     QTRY_VERIFY2(status->text().startsWith(error), qPrintable(status->text()));
     QCOMPARE(control<QListWidget>(window, u"lstOperations"_s)->count(), 0);
     QVERIFY(!control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+}
+
+void ReadWsdlWindowTest::read_statusSaysWhatWasTakenLeniently()
+{
+    // An unprefixed binding, an attachment, and an operation the port type lacks.
+    Operation op;
+    op.name = u"Add"_s;
+    op.inputParts = u"<part name=\"parameters\" element=\"tns:Add\"/>"
+                    "<part name=\"photo\" type=\"xsd:base64Binary\"/>"_s;
+    op.outputParts = u"<part name=\"parameters\" element=\"tns:AddResponse\"/>"_s;
+    QString text = service(op);
+    text.replace(u"binding=\"tns:B\""_s, u"binding=\"B\""_s);
+    text.replace(u"<input><soap:body use=\"literal\"/></input>"_s,
+                 u"<input><mime:multipartRelated><mime:part><soap:body use=\"literal\"/>"
+                 "</mime:part><mime:part><mime:content part=\"photo\" type=\"image/jpeg\"/>"
+                 "</mime:part></mime:multipartRelated></input>"_s);
+    text.replace(u"</binding>"_s, u"<operation name=\"Gone\"><soap:operation/></operation>"
+                                  "</binding>"_s);
+    const QString path = write(
+        u"lenient.wsdl"_s,
+        definitions(schema(u"<xsd:simpleType name=\"Number\"><xsd:restriction base=\"xsd:int\"/>"
+                           "</xsd:simpleType>"_s +
+                           types) +
+                        text,
+                    u" xmlns:mime=\"http://schemas.xmlsoap.org/wsdl/mime/\""_s));
+    frmReadWsdl* window = openWindow();
+    control<LineView>(window, u"txtAddress"_s)->setText(path);
+    window->read();
+    auto* status = control<QLabel>(window, u"lblStatus"_s);
+    QTRY_COMPARE(status->text(), u"2 operations · resolved by name: B · attachments are not sent: "
+                                 "photo"_s);
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QCOMPARE(list->item(1)->text(),
+             u"Gone (not usable: the operation Gone of the port type {urn:t}PT is not defined)"_s);
+    auto* use = control<QPushButton>(window, u"cmdUse"_s);
+    QVERIFY(use->isEnabled());
+    list->setCurrentRow(1);
+    QVERIFY(!use->isEnabled());
+    QCOMPARE(status->text(), u"Error: 1109 - The operation Gone of the port type {urn:t}PT is not "
+                             "defined"_s);
 }
 
 void ReadWsdlWindowTest::escape_closesWhenIdle()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void listing();
     void soap12AndAddressing_data();
     void soap12AndAddressing();
+    void wild_data();
+    void wild();
     void failure_data();
     void failure();
 };
@@ -487,6 +489,165 @@ void SampleWriterTest::soap12AndAddressing()
     }
 }
 
+// Descriptions as toolkits and hand-written services have them, which the reader takes as
+// servers do: the list, the notes for the status, the first operation's sample (none: it is not
+// usable) and the attachments it does not send.
+void SampleWriterTest::wild_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("attachments");
+
+    const QString wrapped = u"{urn:t}Op\n  {urn:t}a=string\n  {urn:t}b=string\n"_s;
+    Operation op;
+    op.inputParts = wrappedIn;
+    op.outputParts = wrappedOut;
+    const QString authType = u"<xsd:element name=\"Auth\"><xsd:complexType><xsd:sequence>"
+                             "<xsd:element name=\"user\" type=\"xsd:string\"/>"
+                             "</xsd:sequence></xsd:complexType></xsd:element>"_s;
+    {
+        // gSOAP and Axis: the header's part is a part of the input message itself.
+        Operation header = op;
+        header.inputParts = wrappedIn + u"<part name=\"auth\" element=\"tns:Auth\"/>"_s;
+        header.inputExtra =
+            u"<soap:header message=\"tns:OpRequest\" part=\"auth\" use=\"literal\"/>"_s;
+        QTest::newRow("a header part of the input message: in the Header only")
+            << one(definitions(schema(wrappedTypes + authType) + service(header)))
+            << QStringList{u"Op"_s} << QStringList{}
+            << u"Header:\n{urn:t}Auth\n  {urn:t}user=string\n"_s + wrapped << QStringList{};
+    }
+    const QString mime = u" xmlns:mime=\"http://schemas.xmlsoap.org/wsdl/mime/\""_s;
+    const auto attached = [&](const QString& bodyParts) {
+        QString text = service([&] {
+            Operation a = op;
+            a.inputParts = wrappedIn + u"<part name=\"file\" type=\"xsd:base64Binary\"/>"_s;
+            return a;
+        }());
+        text.replace(u"<input><soap:body use=\"literal\"/></input>"_s,
+                     u"<input><mime:multipartRelated><mime:part><soap:body%1 use=\"literal\"/>"
+                     "</mime:part><mime:part><mime:content part=\"file\" "
+                     "type=\"application/octet-stream\"/></mime:part></mime:multipartRelated>"
+                     "</input>"_s.arg(bodyParts));
+        return one(definitions(schema(wrappedTypes) + text, mime));
+    };
+    QTest::newRow("attachments: the soap:body in the MIME part and its parts=")
+        << attached(u" parts=\"parameters\""_s) << QStringList{u"Op"_s} << QStringList{} << wrapped
+        << QStringList{u"file"_s};
+    QTest::newRow("attachments: a soap:body without parts= leaves them out")
+        << attached({}) << QStringList{u"Op"_s} << QStringList{} << wrapped
+        << QStringList{u"file"_s};
+    {
+        // The binding has an operation that the port type lost: listed last, marked.
+        QString gone = service(op);
+        gone.replace(u"<operation name=\"Op\"><soap:operation"_s,
+                     u"<operation name=\"Gone\"><soap:operation soapAction=\"\"/><input>"
+                     "<soap:body use=\"literal\"/></input></operation>"
+                     "<operation name=\"Op\"><soap:operation"_s);
+        QTest::newRow("an operation its port type lacks: last, not usable")
+            << one(definitions(schema(wrappedTypes) + gone))
+            << QStringList{u"Op"_s,
+                           u"Gone (not usable: the operation Gone of the port type {urn:t}PT is "
+                           "not defined)"_s}
+            << QStringList{} << wrapped << QStringList{};
+        QString noPortType = service(op);
+        noPortType.replace(u"type=\"tns:PT\""_s, u"type=\"tns:Missing\""_s);
+        QTest::newRow("an undefined port type: not usable")
+            << one(definitions(schema(wrappedTypes) + noPortType))
+            << QStringList{u"Op (not usable: the port type {urn:t}Missing is not defined)"_s}
+            << QStringList{} << QString() << QStringList{};
+        QString noMessage = service(op);
+        noMessage.replace(u"<message name=\"OpResponse\">"_s, u"<message name=\"Other\">"_s);
+        QTest::newRow("an undefined output message: not usable")
+            << one(definitions(schema(wrappedTypes) + noMessage))
+            << QStringList{u"Op (not usable: the message {urn:t}OpResponse is not defined)"_s}
+            << QStringList{} << QString() << QStringList{};
+    }
+    {
+        // The WSDL's namespace is the default one: binding="B" names {wsdl}B, which no rule
+        // resolves.
+        QString unprefixed = service(op);
+        for (const QString& attribute : {u"message"_s, u"type"_s, u"binding"_s}) {
+            unprefixed.replace(attribute + u"=\"tns:"_s, attribute + u"=\""_s);
+        }
+        QTest::newRow("unprefixed references: resolved by their one definition")
+            << one(definitions(schema(wrappedTypes) + unprefixed)) << QStringList{u"Op"_s}
+            << QStringList{u"resolved by name: B, PT, OpRequest and 1 more"_s} << wrapped
+            << QStringList{};
+    }
+    {
+        QString blanks = service(op);
+        blanks.replace(u"operation name=\"Op\""_s, u"operation name=\" Op\t\""_s);
+        blanks.replace(u"part name=\"parameters\""_s, u"part name=\"parameters \""_s);
+        QTest::newRow("names with blanks around them: taken trimmed")
+            << one(definitions(schema(wrappedTypes) + blanks)) << QStringList{u"Op"_s}
+            << QStringList{u"names taken without their blanks: Op, parameters"_s} << wrapped
+            << QStringList{};
+    }
+    {
+        // A JMS port beside the HTTP one: only the HTTP one is listed (and not counted).
+        QString jms = service(op);
+        jms.replace(u"<service"_s,
+                    u"<binding name=\"JmsB\" type=\"tns:PT\"><soap:binding style=\"document\" "
+                    "transport=\"http://www.w3.org/2010/soapjms/\"/><operation name=\"Op\">"
+                    "<soap:operation soapAction=\"\"/><input><soap:body use=\"literal\"/>"
+                    "</input></operation></binding><service"_s);
+        jms.replace(u"</service>"_s, u"<port name=\"JmsPort\" binding=\"tns:JmsB\">"
+                                     "<soap:address location=\"jms:queue:q\"/></port></service>"_s);
+        QTest::newRow("a JMS port: not listed")
+            << one(definitions(schema(wrappedTypes) + jms)) << QStringList{u"Op"_s} << QStringList{}
+            << wrapped << QStringList{};
+    }
+    {
+        // Two services with a port of the same name, and a third port named apart.
+        QString twice = service(op);
+        twice += u"<service name=\"S2\"><port name=\"P\" binding=\"tns:B\">"
+                 "<soap:address location=\"http://h/2\"/></port><port name=\"Q\" "
+                 "binding=\"tns:B\"><soap:address location=\"http://h/q\"/></port>"
+                 "</service>"_s;
+        QTest::newRow("ports of the same name in two services: service.port")
+            << one(definitions(schema(wrappedTypes) + twice))
+            << QStringList{u"Op (S.P)"_s, u"Op (S2.P)"_s, u"Op (Q)"_s} << QStringList{} << wrapped
+            << QStringList{};
+    }
+}
+
+void SampleWriterTest::wild()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, notes);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, attachments);
+
+    std::unique_ptr<Description> description;
+    try {
+        description = read(documents, root);
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(errorText(failure)));
+    }
+    QStringList listed;
+    for (const ListedOperation& operation : description->operations) {
+        listed.append(operation.text);
+        QCOMPARE(operation.unusable.isEmpty(), !operation.text.contains(u"not usable"_s));
+    }
+    QCOMPARE(listed, texts);
+    QCOMPARE(description->notes, notes);
+    if (expected.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Failure, writeSample(*description, 0));
+        return;
+    }
+    try {
+        const OperationSample written = writeSample(*description, 0);
+        QVERIFY(RequestPath::structureIsCorrect(written.request));
+        QCOMPARE(outline(written.request), expected);
+        QCOMPARE(written.attachments, attachments);
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(errorText(failure)));
+    }
+}
+
 void SampleWriterTest::failure_data()
 {
     QTest::addColumn<Documents>("documents");
@@ -532,6 +693,34 @@ void SampleWriterTest::failure_data()
     QTest::newRow("a document that cannot be read, its URL")
         << one(definitions(u"<import location=\"gone.wsdl\"/>"_s))
         << u"Error: 1106 - http://h/dir/gone.wsdl cannot be read"_s;
+    {
+        QString jms = service(op);
+        jms.replace(u"http://schemas.xmlsoap.org/soap/http"_s,
+                    u"http://www.w3.org/2010/soapjms/"_s);
+        QTest::newRow("JMS ports only: the transport named")
+            << one(definitions(schema(wrappedTypes) + jms))
+            << u"Error: 1113 - The description's SOAP ports are not over HTTP: their transport is "
+               "http://www.w3.org/2010/soapjms/"_s;
+    }
+    {
+        // An imported document of another namespace defines a binding B too.
+        QString unprefixed = service(op);
+        unprefixed.replace(u"binding=\"tns:B\""_s, u"binding=\"B\""_s);
+        Documents documents =
+            one(definitions(u"<import namespace=\"urn:o\" location=\"other.wsdl\"/>"_s +
+                            schema(wrappedTypes) + unprefixed));
+        documents.insert(
+            u"http://h/dir/other.wsdl"_s,
+            definitions(u"<binding name=\"B\" type=\"tns:PT\"/>"_s)
+                .replace(u"targetNamespace=\"urn:t\""_s, u"targetNamespace=\"urn:o\""_s));
+        QTest::newRow("an unprefixed reference to two definitions of its name")
+            << documents
+            << u"Error: 1109 - The binding {http://schemas.xmlsoap.org/wsdl/}B of the port P is "
+               "not defined"_s;
+    }
+    QTest::newRow("a name with a blank inside stays refused")
+        << typed(u"<xsd:sequence><xsd:element name=\"a b\" type=\"xsd:int\"/></xsd:sequence>"_s)
+        << u"Error: 1111 - \"a b\" cannot be the name of an element or attribute"_s;
     QTest::newRow("a file: import from an http description")
         << one(definitions(u"<import location=\"file:///etc/passwd\"/>"_s))
         << u"Error: 1106 - file:///etc/passwd cannot be read: a description read over http names "
