@@ -27,6 +27,8 @@ private Q_SLOTS:
     void sameAsQtsBox();
     void sameAsQtsBoxOnRandomKeys_data();
     void sameAsQtsBoxOnRandomKeys();
+    void typedCharacters_data();
+    void typedCharacters();
     void primarySelection_sameAsQtsBox();
     void contextMenu_sameAsQtsBox();
     void inputMethod_sameAsQtsBox();
@@ -202,6 +204,45 @@ void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
                      what.constData());
         }
     }
+}
+
+void FastTextViewTest::typedCharacters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+    QTest::newRow("letter") << u"a"_s << none << true;
+    QTest::newRow("letter, Ctrl") << u"a"_s << ctrl << false;
+    QTest::newRow("letter, Ctrl+Shift") << u"A"_s << ctrlShift << false;
+    QTest::newRow("letter, AltGr") << u"@"_s << altGr << true;
+    QTest::newRow("zero width non-joiner") << u"\u200C"_s << none << true;
+    QTest::newRow("zero width non-joiner, Ctrl+Shift") << u"\u200C"_s << ctrlShift << true;
+    QTest::newRow("zero width joiner") << u"\u200D"_s << none << true;
+    QTest::newRow("zero width joiner, Ctrl") << u"\u200D"_s << ctrl << true;
+    QTest::newRow("left-to-right mark") << u"\u200E"_s << none << true;
+    QTest::newRow("right-to-left mark, Ctrl+Shift") << u"\u200F"_s << ctrlShift << true;
+    QTest::newRow("soft hyphen") << u"\u00AD"_s << none << true;
+    QTest::newRow("private use") << u"\uE000"_s << none << true;
+    QTest::newRow("surrogate pair") << u"\U0001F600"_s << none << true;
+    QTest::newRow("control character") << u"\u0007"_s << none << false;
+    QTest::newRow("escape") << u"\u001B"_s << none << false;
+}
+
+void FastTextViewTest::typedCharacters()
+{
+    QFETCH(QString, typed);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, accepted);
+    FastTextView view;
+    view.setText(u"xy"_s);
+    view.setSelection(1, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, typed);
+    QApplication::sendEvent(&view, &press);
+    QCOMPARE(view.text(), accepted ? QString(u"x"_s + typed + u"y"_s) : u"xy"_s);
 }
 
 void FastTextViewTest::primarySelection_sameAsQtsBox()
