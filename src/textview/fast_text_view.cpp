@@ -86,6 +86,9 @@ void FastTextView::reflect(const TextChange& change, Reveal reveal)
     if (change.edited) {
         Q_EMIT textChanged();
     }
+    if (change.whole) {
+        Q_EMIT textSet();
+    }
     afterCursorChange(change.oldCursor, change.oldAnchor);
 }
 

@@ -109,6 +109,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void textChanged();
+    // After textChanged, when the whole text was replaced (setText, or the undo of one).
+    void textSet();
     void cursorPositionChanged();
     void selectionChanged();
 
