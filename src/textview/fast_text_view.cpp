@@ -92,6 +92,12 @@ void FastTextView::reflect(const TextChange& change, Reveal reveal)
     afterCursorChange(change.oldCursor, change.oldAnchor);
 }
 
+void FastTextView::setReadOnly(bool readOnly)
+{
+    m_editor.setReadOnly(readOnly);
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly); // as Qt's read-only boxes
+}
+
 void FastTextView::notifyTextChange(qsizetype position, const QString& removed,
                                     const QString& inserted)
 {

@@ -70,6 +70,11 @@ public:
     void stopBackgroundWork() { m_wrapAhead.stop(); }
     bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
 
+    // A read-only box shows a text the program sets, to read, select and copy: the keys, the
+    // mouse, input methods and assistive technology change nothing, and Tab moves the focus on.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_editor.isReadOnly(); }
+
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     // A text the undo history forgets (its oldest steps, the steps a new edit leaves nothing to
     // redo, the whole history a large setText clears) goes to onForgotten rather than being

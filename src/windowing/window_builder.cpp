@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -81,10 +80,9 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         return list;
     }
     case ControlKind::ReadOnlyText: {
-        auto* text = new QPlainTextEdit(parent);
+        // The program's own box: a text of any size shows at once, one long line included.
+        auto* text = new TextArea(parent);
         text->setReadOnly(true);
-        text->setTabChangesFocus(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return text;
     }
     case ControlKind::PasswordBox: {

@@ -1,10 +1,10 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
+#include <windowing/text_area.h>
 
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -27,7 +27,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     : QWidget(parent), m_controls(buildWindow(*this, table())),
       m_address(qobject_cast<LineView*>(m_controls.value(u"txtAddress"_s))),
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
-      m_sample(qobject_cast<QPlainTextEdit*>(m_controls.value(u"txtSample"_s))),
+      m_sample(qobject_cast<TextArea*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
       m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))),
       m_reader(std::make_unique<WsdlReader>(std::move(http)))
@@ -40,6 +40,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     // The caret after the address, as Qt's line edit leaves it: ready to change its end.
     m_address->setSelection(address.size(), address.size());
     m_use->setEnabled(false);
+    m_sample->setXmlColouring(true); // as the main window's XML boxes
 
     auto button = [this](const QString& name) {
         return qobject_cast<QPushButton*>(m_controls.value(name));
@@ -68,7 +69,7 @@ void frmReadWsdl::setStatus(const QString& text)
 void frmReadWsdl::read()
 {
     m_operations->clear();
-    m_sample->clear();
+    m_sample->setText({});
     m_description.reset();
     m_selected.reset();
     m_use->setEnabled(false);
@@ -113,7 +114,7 @@ void frmReadWsdl::selectionChanged()
 {
     const int row = m_operations->currentRow();
     m_selected.reset();
-    m_sample->clear();
+    m_sample->setText({});
     m_use->setEnabled(false);
     if (!m_description || row < 0 || row >= m_description->operations.size()) {
         return;
@@ -129,7 +130,7 @@ void frmReadWsdl::selectionChanged()
                   ? m_listedStatus
                   : m_listedStatus + u" · this operation also asks for: "_s +
                         m_selected->alsoAsksFor.join(u", "_s));
-    m_sample->setPlainText(m_selected->request);
+    m_sample->setText(m_selected->request);
     m_use->setEnabled(true);
 }
 

@@ -14,8 +14,8 @@
 class LineView;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
+class TextArea;
 class WsdlReader;
 
 // The window "Read WSDL": reads a service's description, lists its SOAP operations and
@@ -53,7 +53,7 @@ private:
     Controls m_controls;
     LineView* m_address;
     QListWidget* m_operations;
-    QPlainTextEdit* m_sample;
+    TextArea* m_sample;
     QLabel* m_status;
     QPushButton* m_use;
     std::unique_ptr<WsdlReader> m_reader;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void sameAsQtsBoxOnRandomKeys();
     void typedCharacters_data();
     void typedCharacters();
+    void readOnly_changesNothing();
     void primarySelection_sameAsQtsBox();
     void contextMenu_sameAsQtsBox();
     void inputMethod_sameAsQtsBox();
@@ -230,6 +231,37 @@ void FastTextViewTest::typedCharacters_data()
     QTest::newRow("surrogate pair") << u"\U0001F600"_s << none << true;
     QTest::newRow("control character") << u"\u0007"_s << none << false;
     QTest::newRow("escape") << u"\u001B"_s << none << false;
+}
+
+void FastTextViewTest::readOnly_changesNothing()
+{
+    FastTextView view;
+    view.setReadOnly(true);
+    view.setText(u"xy"_s);
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+    QTest::keyClicks(&view, u"ab"_s);
+    QKeyEvent joiner(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u200C"_s);
+    QApplication::sendEvent(&view, &joiner);
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Delete}) {
+        view.selectAll();
+        const QKeySequence sequence(key);
+        QTest::keySequence(&view, sequence);
+    }
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"ime"_s);
+    QApplication::sendEvent(&view, &commit);
+    auto* accessible = QAccessible::queryAccessibleInterface(&view);
+    accessible->editableTextInterface()->insertText(0, u"at"_s);
+    accessible->setText(QAccessible::Value, u"set"_s);
+    QCOMPARE(view.text(), u"xy"_s);
+    QVERIFY(accessible->state().readOnly && !accessible->state().editable);
+    // Copying still works.
+    view.selectAll();
+    view.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"xy"_s);
 }
 
 void FastTextViewTest::typedCharacters()

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,7 +143,10 @@ void ReadWsdlWindowTest::controls_haveTheirNames()
     QCOMPARE(name(u"cmdUse"_s), u"Use"_s);
     QCOMPARE(name(u"cmdClose"_s), u"Close"_s);
     QCOMPARE(control<QLabel>(window, u"lblStatus"_s)->accessibleDescription(), u"Status"_s);
-    QVERIFY(control<QPlainTextEdit>(window, u"txtSample"_s)->isReadOnly());
+    QVERIFY(control<TextArea>(window, u"txtSample"_s)->isReadOnly());
+    QVERIFY(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(u"txtSample"_s))
+                ->state()
+                .readOnly);
     QVERIFY(!control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
 }
 
@@ -161,7 +163,7 @@ void ReadWsdlWindowTest::read_listsAndShowsTheSample()
     QCOMPARE(list->item(0)->text(), u"Add"_s);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
-    QCOMPARE(outline(control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText()),
+    QCOMPARE(outline(control<TextArea>(window, u"txtSample"_s)->text()),
              u"{urn:t}Add\n  {urn:t}a=string\n  {urn:t}b=string\n"_s);
 }
 
@@ -220,13 +222,13 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     QCOMPARE(control<LineView>(window, u"txtAddress"_s)->cursorPosition(), m_wsdl.size());
     control<QPushButton>(window, u"cmdRead"_s)->click();
     QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
-    const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
+    const QString sample = control<TextArea>(window, u"txtSample"_s)->text();
     control<QPushButton>(window, u"cmdUse"_s)->click();
     QTRY_VERIFY(window.isNull() || !window->isVisible());
 
     QCOMPARE(url->text(), u"http://127.0.0.1:1/svc"_s);
     QCOMPARE(control<LineView>(&main, u"txtSoapAction"_s)->text(), u"\"http://tempuri.org/Add\""_s);
-    QCOMPARE(QString(request->text()).remove(u'\r'), sample); // the sample box shows LF only
+    QCOMPARE(QString(request->text()).remove(u'\r'), QString(sample).remove(u'\r'));
     QVERIFY(control<QCheckBox>(&main, u"chkString"_s)->isChecked());
     QCOMPARE(control<LineView>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
     QCOMPARE(inputValues->text(), values);
