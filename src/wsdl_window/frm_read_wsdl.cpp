@@ -12,6 +12,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// An operation's text as the list shows it: a name of a megabyte would cost the list's every
+// paint and every question of assistive technology its whole length.
+QString listedText(const QString& text)
+{
+    constexpr qsizetype shown = 200;
+    if (text.size() <= shown) {
+        return text;
+    }
+    const qsizetype cut = text[shown - 1].isHighSurrogate() ? shown - 1 : shown;
+    return text.left(cut) + u'…';
+}
+
+} // namespace
+
 QString frmReadWsdl::addressFor(const QString& urlWs, const QString& instructionText)
 {
     if (urlWs == instructionText) {
@@ -103,7 +119,7 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
     QStringList texts;
     texts.reserve(count);
     for (const ListedOperation& operation : m_description->operations) {
-        texts.append(operation.text);
+        texts.append(listedText(operation.text));
     }
     m_operations->addItems(texts);
     m_operations->setCurrentRow(0);

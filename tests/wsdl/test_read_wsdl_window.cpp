@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void escape_closesWhenIdle();
     void use_fillsTheMainWindow();
     void use_byReturnOnAnItem();
+    void megabyteNames_showWithoutFreezing();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -255,6 +257,41 @@ void ReadWsdlWindowTest::use_byReturnOnAnItem()
     QTest::keyClick(control<QListWidget>(window, u"lstOperations"_s), Qt::Key_Return);
     QCOMPARE(used.size(), 1);
     QCOMPARE(used.first().fields, u"tns:AddResult"_s);
+}
+
+void ReadWsdlWindowTest::megabyteNames_showWithoutFreezing()
+{
+    // An operation and its input element named with a mebibyte each.
+    const QString name(qsizetype(1) << 20, u'n');
+    Operation op;
+    op.name = name;
+    op.inputParts = u"<part name=\"parameters\" element=\"tns:%1\"/>"_s.arg(name);
+    const QString path = write(
+        u"long-names.wsdl"_s,
+        definitions(schema(u"<xsd:element name=\"%1\"><xsd:complexType><xsd:sequence>"
+                           "<xsd:element name=\"a\" type=\"xsd:int\"/></xsd:sequence>"
+                           "</xsd:complexType></xsd:element>"_s.arg(name)) +
+                    service(op)));
+    frmReadWsdl* window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    control<LineView>(window, u"txtAddress"_s)->setText(path);
+    QElapsedTimer clock;
+    clock.start();
+    window->read();
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s,
+                              60000);
+    const qint64 listed = clock.elapsed();
+    auto* sample = control<TextArea>(window, u"txtSample"_s);
+    QVERIFY2(sample->text().contains(name + u'>'), qPrintable(sample->text().left(300)));
+    (void)window->grab(); // a paint of the window with the sample and the list
+    const qint64 painted = clock.elapsed();
+    // The list shows the name's start; assistive technology reads that, not a mebibyte.
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QCOMPARE(list->item(0)->text(), QString(200, u'n') + u'…');
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
+    QVERIFY(row != nullptr && row->text(QAccessible::Name).size() <= 201);
+    qInfo("1 MiB names: listed and sample shown after %lld ms, painted after %lld ms", listed,
+          painted);
 }
 
 QTEST_MAIN(ReadWsdlWindowTest)
