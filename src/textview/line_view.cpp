@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 LineView::LineView(QWidget* parent) : FastTextView(parent)
@@ -67,6 +68,22 @@ void LineView::keyPressEvent(QKeyEvent* event)
 void LineView::wheelEvent(QWheelEvent* event)
 {
     event->ignore(); // as Qt's line edit: the window may scroll
+}
+
+void LineView::resizeEvent(QResizeEvent* event)
+{
+    FastTextView::resizeEvent(event);
+    // As Qt's line edit: a row that fits shows from its start, a longer one with no blank past
+    // its end, whatever a narrower box scrolled it to (a box is made before its window's size).
+    const qsizetype rowStart = textLines().lineStartOf(cursorPosition());
+    const qreal rowWidth = cursorX(textLines().lineEnd(rowStart));
+    const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
+    const qreal scrollX = std::clamp<qreal>(m_scrollX, 0, std::max<qreal>(rowWidth - width + 1, 0));
+    if (scrollX != m_scrollX) {
+        m_scrollX = scrollX;
+        viewport()->update();
+    }
+    ensureCursorVisible();
 }
 
 void LineView::focusInEvent(QFocusEvent* event)

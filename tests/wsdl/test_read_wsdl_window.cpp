@@ -38,6 +38,7 @@ private Q_SLOTS:
     void use_fillsTheMainWindow();
     void use_byReturnOnAnItem();
     void megabyteNames_showWithoutFreezing();
+    void reopened_showsTheAddressFromItsStart_andKeepsItsReading();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -292,6 +293,31 @@ void ReadWsdlWindowTest::megabyteNames_showWithoutFreezing()
     QVERIFY(row != nullptr && row->text(QAccessible::Name).size() <= 201);
     qInfo("1 MiB names: listed and sample shown after %lld ms, painted after %lld ms", listed,
           painted);
+}
+
+void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading()
+{
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(m_wsdl);
+    for (int opening = 0; opening < 2; ++opening) {
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+        QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+        QVERIFY2(!window.isNull(), qPrintable(QString::number(opening)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        auto* address = control<LineView>(window, u"txtAddress"_s);
+        QCOMPARE(address->text(), m_wsdl);
+        // The whole address fits: it shows from its start, the caret after its end.
+        QVERIFY(address->viewport()->width() > address->cursorRect(m_wsdl.size()).right());
+        QVERIFY(address->cursorRect(0).left() >= 0);
+        QCOMPARE(address->cursorPosition(), m_wsdl.size());
+        window->close();
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+    }
 }
 
 QTEST_MAIN(ReadWsdlWindowTest)
