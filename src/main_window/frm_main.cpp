@@ -165,7 +165,12 @@ void frmMain::cmdReadWsdlClick()
     showWindow(m_frmReadWsdl, [this, &instruction] {
         auto* window =
             new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+        if (!m_wsdlReading.address.isEmpty()) {
+            window->restore(m_wsdlReading);
+        }
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
+        connect(window, &frmReadWsdl::readingChanged, this,
+                [this](const KeptReading& reading) { m_wsdlReading = reading; });
         return window;
     });
 }

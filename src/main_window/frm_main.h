@@ -7,6 +7,7 @@
 #include <windowing/input_hold.h>
 #include <windowing/wait_cursor.h>
 #include <windowing/window_builder.h>
+#include <wsdl_window/kept_reading.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -101,4 +102,5 @@ private:
     QPointer<QWidget> m_frmSoapAction;
     QPointer<QWidget> m_frmXMLPeticion;
     QPointer<QWidget> m_frmReadWsdl;
+    KeptReading m_wsdlReading; // what the window "Read WSDL" showed last
 };

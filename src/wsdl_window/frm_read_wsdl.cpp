@@ -90,7 +90,25 @@ void frmReadWsdl::read()
     m_selected.reset();
     m_use->setEnabled(false);
     setStatus(u"Reading..."_s);
-    m_reader->start(m_address->text());
+    m_readAddress = m_address->text();
+    keep();
+    m_reader->start(m_readAddress);
+}
+
+void frmReadWsdl::restore(const KeptReading& kept)
+{
+    m_address->setText(kept.address);
+    m_address->setSelection(kept.address.size(), kept.address.size());
+    m_readAddress = kept.address;
+    if (kept.description) {
+        showOperations(kept.description);
+        m_operations->setCurrentRow(kept.row);
+    }
+}
+
+void frmReadWsdl::keep()
+{
+    Q_EMIT readingChanged({m_readAddress, m_description, m_operations->currentRow()});
 }
 
 void frmReadWsdl::escape()
@@ -129,6 +147,7 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
 void frmReadWsdl::selectionChanged()
 {
     const int row = m_operations->currentRow();
+    keep();
     m_selected.reset();
     m_sample->setText({});
     m_use->setEnabled(false);

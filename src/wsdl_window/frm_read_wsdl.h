@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kept_reading.h"
+
 #include <windowing/control_table.h>
 #include <windowing/window_builder.h>
 
@@ -37,10 +39,15 @@ public:
 
     // Starts reading the address in the box (the "Read" button).
     void read();
+    // Shows a reading kept from an earlier window: its address, its list and its selection.
+    void restore(const KeptReading& kept);
 
 Q_SIGNALS:
     // "Use": the main window takes the sample; the window closes after.
     void used(const OperationSample& sample);
+    // What the window shows has changed: a reading began or ended, another operation was
+    // selected.
+    void readingChanged(const KeptReading& reading);
 
 private:
     void showOperations(std::shared_ptr<const Description> description);
@@ -49,6 +56,7 @@ private:
     void use();
     void escape();
     void setStatus(const QString& text);
+    void keep();
 
     Controls m_controls;
     LineView* m_address;
@@ -60,4 +68,5 @@ private:
     std::shared_ptr<const Description> m_description;
     std::optional<OperationSample> m_selected;
     QString m_listedStatus;
+    QString m_readAddress; // of the latest reading
 };

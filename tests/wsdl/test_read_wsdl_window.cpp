@@ -315,6 +315,21 @@ void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading
         QVERIFY(address->viewport()->width() > address->cursorRect(m_wsdl.size()).right());
         QVERIFY(address->cursorRect(0).left() >= 0);
         QCOMPARE(address->cursorPosition(), m_wsdl.size());
+        auto* list = control<QListWidget>(window, u"lstOperations"_s);
+        if (opening == 0) {
+            QCOMPARE(list->count(), 0);
+            window->read();
+            QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+        } else {
+            // Reopened: the list and the selection as they were, no reading again.
+            QCOMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->currentRow(), 0);
+            QVERIFY(control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+            QVERIFY(!control<TextArea>(window, u"txtSample"_s)->text().isEmpty());
+            control<QPushButton>(window, u"cmdUse"_s)->click();
+            QCOMPARE(control<LineView>(&main, u"txtUrl"_s)->text(), u"http://127.0.0.1:1/svc"_s);
+        }
         window->close();
         QTRY_VERIFY(window.isNull() || !window->isVisible());
     }
