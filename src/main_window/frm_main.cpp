@@ -7,6 +7,7 @@
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
+#include <windowing/place_beside.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
 #include <windowing/wait_cursor.h>
@@ -168,6 +169,7 @@ void frmMain::cmdReadWsdlClick()
         if (!m_wsdlReading.address.isEmpty()) {
             window->restore(m_wsdlReading);
         }
+        moveBeside(*window, *this); // not over the boxes it fills
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
         connect(window, &frmReadWsdl::readingChanged, this,
                 [this](const KeptReading& reading) { m_wsdlReading = reading; });

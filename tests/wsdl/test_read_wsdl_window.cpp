@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -309,6 +310,9 @@ void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading
         QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
         QVERIFY2(!window.isNull(), qPrintable(QString::number(opening)));
         QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        // Within the screen (the test's screen is smaller than the main window; where beside
+        // it goes is placeBeside's table in the windowing tests).
+        QVERIFY(main.screen()->availableGeometry().contains(window->frameGeometry()));
         auto* address = control<LineView>(window, u"txtAddress"_s);
         QCOMPARE(address->text(), m_wsdl);
         // The whole address fits: it shows from its start, the caret after its end.
