@@ -170,6 +170,9 @@ void frmMain::cmdReadWsdlClick()
             window->restore(m_wsdlReading);
         }
         moveBeside(*window, *this); // not over the boxes it fills
+        connect(this, &frmMain::pressStarted, window, [window] { window->setPressRunning(true); });
+        connect(this, &frmMain::pressFinished, window,
+                [window] { window->setPressRunning(false); });
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
         connect(window, &frmReadWsdl::readingChanged, this,
                 [this](const KeptReading& reading) { m_wsdlReading = reading; });

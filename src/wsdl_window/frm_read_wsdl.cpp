@@ -79,7 +79,18 @@ frmReadWsdl::~frmReadWsdl() = default;
 
 void frmReadWsdl::setStatus(const QString& text)
 {
-    m_status->setText(text);
+    m_statusText = text;
+    // While a press runs the main window's boxes take nothing: Use waits, and says why.
+    m_status->setText(!m_pressRunning     ? text
+                      : text.isEmpty() ? u"a press is running"_s
+                                       : text + u" · a press is running"_s);
+}
+
+void frmReadWsdl::setPressRunning(bool running)
+{
+    m_pressRunning = running;
+    m_use->setEnabled(m_selected.has_value() && !running);
+    setStatus(m_statusText);
 }
 
 void frmReadWsdl::read()
@@ -166,12 +177,12 @@ void frmReadWsdl::selectionChanged()
                   : m_listedStatus + u" · this operation also asks for: "_s +
                         m_selected->alsoAsksFor.join(u", "_s));
     m_sample->setText(m_selected->request);
-    m_use->setEnabled(true);
+    m_use->setEnabled(!m_pressRunning);
 }
 
 void frmReadWsdl::use()
 {
-    if (!m_selected) {
+    if (!m_selected || m_pressRunning) {
         return;
     }
     const OperationSample sample = *m_selected;

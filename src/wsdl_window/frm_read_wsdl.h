@@ -41,6 +41,9 @@ public:
     void read();
     // Shows a reading kept from an earlier window: its address, its list and its selection.
     void restore(const KeptReading& kept);
+    // While a press of the main window runs, Use (and Return or a double click on an
+    // operation) does nothing and is disabled, and the status says why.
+    void setPressRunning(bool running);
 
 Q_SIGNALS:
     // "Use": the main window takes the sample; the window closes after.
@@ -69,4 +72,6 @@ private:
     std::optional<OperationSample> m_selected;
     QString m_listedStatus;
     QString m_readAddress; // of the latest reading
+    QString m_statusText; // without the note of a running press
+    bool m_pressRunning = false;
 };

@@ -1,4 +1,6 @@
 #include "support/shown_window.h"
+#include "support/raw_server.h"
+#include "support/soap_fixtures.h"
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void use_byReturnOnAnItem();
     void megabyteNames_showWithoutFreezing();
     void reopened_showsTheAddressFromItsStart_andKeepsItsReading();
+    void use_waitsWhileAPressRuns();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -337,6 +341,53 @@ void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading
         window->close();
         QTRY_VERIFY(window.isNull() || !window->isVisible());
     }
+}
+
+void ReadWsdlWindowTest::use_waitsWhileAPressRuns()
+{
+    // A service that answers nothing until the press is cancelled.
+    RawServer server([](RawConnection& c) { c.waitForClose(); });
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(m_wsdl);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+    QVERIFY(!window.isNull());
+    QList<OperationSample> used;
+    connect(window, &frmReadWsdl::used, this,
+            [&used](const OperationSample& sample) { used.append(sample); });
+    window->read();
+    auto* status = control<QLabel>(window, u"lblStatus"_s);
+    QTRY_COMPARE(status->text(), u"1 operations"_s);
+    auto* use = control<QPushButton>(window, u"cmdUse"_s);
+    QVERIFY(use->isEnabled());
+
+    control<LineView>(&main, u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<LineView>(&main, u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<LineView>(&main, u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    control<LineView>(&main, u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<TextArea>(&main, u"txtXmlSoap"_s)->setText(SoapFixtures::request);
+    QSignalSpy started(&main, &frmMain::pressStarted);
+    QSignalSpy finished(&main, &frmMain::pressFinished);
+    control<QPushButton>(&main, u"cmdRequest"_s)->click();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(!use->isEnabled());
+    QCOMPARE(status->text(), u"1 operations · a press is running"_s);
+    // Neither Return nor a double click on the operation hands the sample over meanwhile.
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QTest::keyClick(list, Qt::Key_Return);
+    Q_EMIT list->itemActivated(list->item(0));
+    QVERIFY(used.isEmpty());
+    QVERIFY(window->isVisible());
+
+    main.close(); // ends the exchange
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(use->isEnabled());
+    QCOMPARE(status->text(), u"1 operations"_s);
+    use->click();
+    QCOMPARE(used.size(), 1);
 }
 
 QTEST_MAIN(ReadWsdlWindowTest)
