@@ -176,6 +176,9 @@ void frmMain::cmdReadWsdlClick()
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
         connect(window, &frmReadWsdl::readingChanged, this,
                 [this](const KeptReading& reading) { m_wsdlReading = reading; });
+        // A large reading leaves as much freed heap as a large response does.
+        connect(window, &frmReadWsdl::readingEnded, this,
+                [this](qint64 bytes) { m_responseBuffers.releaseWhenIdle(bytes); });
         return window;
     });
 }

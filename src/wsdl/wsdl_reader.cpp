@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
@@ -35,6 +37,7 @@ void WsdlReader::start(const QString& address)
         cancel();
     }
     m_bound.start(m_totalBound);
+    m_bytesRead = 0;
     try {
         m_loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
     } catch (const Failure& failure) {
@@ -68,6 +71,9 @@ void WsdlReader::fail(const Failure& failure)
     m_loader.reset();
     m_running = false;
     m_bound.stop();
+    if (failure.code == WsdlError::TooLarge) {
+        m_bytesRead = std::max(m_bytesRead, WsdlError::maxBytes);
+    }
     // Addresses in the texts keep their user names, not their passwords.
     Q_EMIT failed(Failure{failure.code, withoutPasswords(failure.description), failure.notSent});
 }
@@ -96,6 +102,7 @@ void WsdlReader::fetchNext()
     m_fetching->fetch(*url, m_loader->remainingBytes(),
                       [this](std::optional<Failure> failure, QByteArray bytes) {
                           m_fetching = nullptr;
+                          m_bytesRead += bytes.size();
                           if (failure) {
                               fail(*failure);
                               return;

@@ -33,6 +33,10 @@ public:
     // Ends a running reading with failed(Cancelled).
     void cancel();
     bool isRunning() const { return m_running; }
+    // The bytes of the latest reading's documents, counted as they came; a reading refused as
+    // too large counts the bound it passed. (Whoever keeps memory for later knows from it when
+    // a reading has been large.)
+    qint64 bytesRead() const { return m_bytesRead; }
 
 Q_SIGNALS:
     void finished(std::shared_ptr<const Description> description);
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<DescriptionLoader> m_loader;
     DocumentFetcher* m_fetching = nullptr;
     bool m_running = false;
+    qint64 m_bytesRead = 0;
     std::chrono::milliseconds m_totalBound = defaultTotalBound;
     QTimer m_bound;
 };

@@ -69,6 +69,9 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     connect(m_operations, &QListWidget::itemActivated, this, &frmReadWsdl::use);
     connect(m_reader.get(), &WsdlReader::finished, this, &frmReadWsdl::showOperations);
     connect(m_reader.get(), &WsdlReader::failed, this, &frmReadWsdl::showFailure);
+    const auto ended = [this] { Q_EMIT readingEnded(m_reader->bytesRead()); };
+    connect(m_reader.get(), &WsdlReader::finished, this, ended);
+    connect(m_reader.get(), &WsdlReader::failed, this, ended);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 

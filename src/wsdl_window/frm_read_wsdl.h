@@ -51,6 +51,8 @@ Q_SIGNALS:
     // What the window shows has changed: a reading began or ended, another operation was
     // selected.
     void readingChanged(const KeptReading& reading);
+    // A reading has ended, read or not, after `bytes` of documents.
+    void readingEnded(qint64 bytes);
 
 private:
     void showOperations(std::shared_ptr<const Description> description);

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void megabyteNames_showWithoutFreezing();
     void reopened_showsTheAddressFromItsStart_andKeepsItsReading();
     void use_waitsWhileAPressRuns();
+    void largeReading_isFollowedByTheIdleRelease_data();
+    void largeReading_isFollowedByTheIdleRelease();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -388,6 +390,38 @@ void ReadWsdlWindowTest::use_waitsWhileAPressRuns()
     QCOMPARE(status->text(), u"1 operations"_s);
     use->click();
     QCOMPARE(used.size(), 1);
+}
+
+void ReadWsdlWindowTest::largeReading_isFollowedByTheIdleRelease_data()
+{
+    QTest::addColumn<qsizetype>("padding"); // bytes of documentation in the description
+    QTest::addColumn<bool>("released");
+    QTest::newRow("a small description") << qsizetype(1000) << false;
+    QTest::newRow("a description of 9 MB") << qsizetype(9) * 1000 * 1000 << true;
+}
+
+void ReadWsdlWindowTest::largeReading_isFollowedByTheIdleRelease()
+{
+    QFETCH(qsizetype, padding);
+    QFETCH(bool, released);
+    Operation op;
+    op.inputParts = u"<part name=\"a\" type=\"xsd:int\"/>"_s;
+    op.style = u"rpc"_s;
+    const QString path = write(u"padded.wsdl"_s,
+                               definitions(u"<documentation>"_s + QString(padding, u'd') +
+                                           u"</documentation>"_s + service(op)));
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(path);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+    QVERIFY(!window.isNull());
+    QVERIFY(!main.responseBuffers().isReleaseScheduled());
+    window->read();
+    QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+    QCOMPARE(main.responseBuffers().isReleaseScheduled(), released);
 }
 
 QTEST_MAIN(ReadWsdlWindowTest)
