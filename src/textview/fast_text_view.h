@@ -142,6 +142,8 @@ protected:
 
     // The margin around the text, as in Qt's own boxes.
     static constexpr int margin = 4;
+    // The margin above the first line; a one-line box gives way where its line is tall.
+    virtual qreal topMargin() const { return margin; }
 
     // A key of the box: what matches it, whether it wins over the window's shortcuts, and what
     // it does (nothing: it is only claimed).

@@ -120,6 +120,14 @@ qsizetype LineView::drawnEnd(qsizetype /*lineStart*/, qsizetype lineEnd) const
     return lineEnd;
 }
 
+qreal LineView::topMargin() const
+{
+    // The line keeps within the box: where the font leaves less room than the margins, they
+    // give way, evenly above and below.
+    const qreal spare = viewport()->height() - std::ceil(QFontMetricsF(font()).lineSpacing());
+    return std::clamp<qreal>(std::floor(spare / 2), 0, margin);
+}
+
 void LineView::clipText(QPainter& painter) const
 {
     // A row scrolled sideways stays out of the margins, as in Qt's line edit.

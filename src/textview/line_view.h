@@ -34,6 +34,7 @@ protected:
     qreal wrapWidth() const override;
     qsizetype drawnEnd(qsizetype lineStart, qsizetype lineEnd) const override;
     qreal scrolledX() const override { return m_scrollX; }
+    qreal topMargin() const override;
     void clipText(QPainter& painter) const override;
     void ensureCursorVisible() override;
 

@@ -8,6 +8,7 @@
 #include <textview/line_view.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -105,6 +107,29 @@ bool hasCaption(ControlKind kind)
            kind == ControlKind::PushButton;
 }
 
+// A one-line box keeps its place and size; its font gives way where the window's is too tall
+// for it, so that its line shows whole (the commas of "a,b" not cut to dots).
+void fitLine(LineView* box)
+{
+    // Never below this: a box too small even for it cuts its line instead.
+    constexpr qreal smallestPointSize = 6.0;
+    const int room = box->height() - 2 * box->frameWidth();
+    QFont font = box->font();
+    qreal size = font.pointSizeF();
+    if (size <= 0) {
+        return; // a font in pixels is the caller's choice
+    }
+    const auto tall = [&] { return std::ceil(QFontMetricsF(font, box).lineSpacing()) > room; };
+    if (!tall()) {
+        return;
+    }
+    while (tall() && size > smallestPointSize) {
+        size = std::max(smallestPointSize, size - 0.25);
+        font.setPointSizeF(size);
+    }
+    box->setFont(font);
+}
+
 bool takesFocus(ControlKind kind)
 {
     return kind != ControlKind::Label && kind != ControlKind::PictureFrame;
@@ -140,6 +165,9 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
         widget->setGeometry(control.place.toPixels());
         if (hasCaption(control.kind)) {
             captions.append(widget);
+        }
+        if (control.kind == ControlKind::LineView) {
+            fitLine(static_cast<LineView*>(widget));
         }
         if (!control.accessibleName.isEmpty()) {
             focusTarget(widget)->setAccessibleName(control.accessibleName);
