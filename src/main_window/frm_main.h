@@ -7,13 +7,13 @@
 #include <windowing/input_hold.h>
 #include <windowing/wait_cursor.h>
 #include <windowing/window_builder.h>
-#include <wsdl_window/kept_reading.h>
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <wsdl_window/kept_reading.h>
 
 struct OperationSample;
 class QCheckBox;

@@ -21,8 +21,8 @@ QPoint placeBeside(const QRect& opener, const QSize& frameSize, const QRect& scr
     }
     // A window wider or taller than the screen keeps its top left corner on it.
     x = std::max(std::min(x, screen.right() + 1 - frameSize.width()), screen.left());
-    const int y = std::max(std::min(opener.top(), screen.bottom() + 1 - frameSize.height()),
-                           screen.top());
+    const int y =
+        std::max(std::min(opener.top(), screen.bottom() + 1 - frameSize.height()), screen.top());
     return {x, y};
 }
 

@@ -8,8 +8,8 @@
 #include <textview/line_view.h>
 
 #include <QCheckBox>
-#include <QFontMetricsF>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>

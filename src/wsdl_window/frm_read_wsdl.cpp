@@ -84,7 +84,7 @@ void frmReadWsdl::setStatus(const QString& text)
 {
     m_statusText = text;
     // While a press runs the main window's boxes take nothing: Use waits, and says why.
-    m_status->setText(!m_pressRunning     ? text
+    m_status->setText(!m_pressRunning  ? text
                       : text.isEmpty() ? u"a press is running"_s
                                        : text + u" · a press is running"_s);
 }

@@ -74,6 +74,6 @@ private:
     std::optional<OperationSample> m_selected;
     QString m_listedStatus;
     QString m_readAddress; // of the latest reading
-    QString m_statusText; // without the note of a running press
+    QString m_statusText;  // without the note of a running press
     bool m_pressRunning = false;
 };

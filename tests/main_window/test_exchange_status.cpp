@@ -162,8 +162,8 @@ void ExchangeStatusTest::soapFault_data()
                u"</faultstring></Fault>"_s
         << true << u"c"_s << QString(200, u'x');
     QTest::newRow("a SOAP 1.2 reason past the first 64 Ki units: its start")
-        << u"<Fault><Code><Value>s:Receiver</Value></Code><Reason><Text>"_s +
-               QString(70000, u'y') + u"</Text></Reason></Fault>"_s
+        << u"<Fault><Code><Value>s:Receiver</Value></Code><Reason><Text>"_s + QString(70000, u'y') +
+               u"</Text></Reason></Fault>"_s
         << true << u"s:Receiver"_s << QString(200, u'y');
     QTest::newRow("a large answer without the word")
         << u"<soap:Envelope><soap:Body><R>"_s + QString(70000, u'x') +

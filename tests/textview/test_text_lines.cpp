@@ -157,9 +157,9 @@ void TextLinesTest::markup_breaksBetweenTags_data()
         << u"<AddResponse><AddResult>3</AddResult></AddResponse>"_s.repeated(200) << true;
     QTest::newRow("tags only") << u"<a><b></b></a>"_s.repeated(500) << true;
     // A name longer than a line has no tag to break at: it breaks anywhere, as plain text.
-    QTest::newRow("a long name")
-        << QString(u"<"_s + QString(3000, u'n') + u">x</"_s + QString(3000, u'n') + u">"_s)
-        << false;
+    QTest::newRow("a long name") << QString(u"<"_s + QString(3000, u'n') + u">x</"_s +
+                                            QString(3000, u'n') + u">"_s)
+                                 << false;
 }
 
 void TextLinesTest::markup_breaksBetweenTags()

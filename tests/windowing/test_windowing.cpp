@@ -2,8 +2,8 @@
 #include "support/set_text_rows.h"
 
 #include <windowing/message_box.h>
-#include <windowing/place_beside.h>
 #include <windowing/picture_button.h>
+#include <windowing/place_beside.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 

@@ -1,5 +1,5 @@
-#include "support/shown_window.h"
 #include "support/raw_server.h"
+#include "support/shown_window.h"
 #include "support/soap_fixtures.h"
 #include "wsdl_fixtures.h"
 
@@ -274,12 +274,12 @@ void ReadWsdlWindowTest::megabyteNames_showWithoutFreezing()
     Operation op;
     op.name = name;
     op.inputParts = u"<part name=\"parameters\" element=\"tns:%1\"/>"_s.arg(name);
-    const QString path = write(
-        u"long-names.wsdl"_s,
-        definitions(schema(u"<xsd:element name=\"%1\"><xsd:complexType><xsd:sequence>"
-                           "<xsd:element name=\"a\" type=\"xsd:int\"/></xsd:sequence>"
-                           "</xsd:complexType></xsd:element>"_s.arg(name)) +
-                    service(op)));
+    const QString path =
+        write(u"long-names.wsdl"_s,
+              definitions(schema(u"<xsd:element name=\"%1\"><xsd:complexType><xsd:sequence>"
+                                 "<xsd:element name=\"a\" type=\"xsd:int\"/></xsd:sequence>"
+                                 "</xsd:complexType></xsd:element>"_s.arg(name)) +
+                          service(op)));
     frmReadWsdl* window = openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     control<LineView>(window, u"txtAddress"_s)->setText(path);
@@ -407,9 +407,9 @@ void ReadWsdlWindowTest::largeReading_isFollowedByTheIdleRelease()
     Operation op;
     op.inputParts = u"<part name=\"a\" type=\"xsd:int\"/>"_s;
     op.style = u"rpc"_s;
-    const QString path = write(u"padded.wsdl"_s,
-                               definitions(u"<documentation>"_s + QString(padding, u'd') +
-                                           u"</documentation>"_s + service(op)));
+    const QString path =
+        write(u"padded.wsdl"_s, definitions(u"<documentation>"_s + QString(padding, u'd') +
+                                            u"</documentation>"_s + service(op)));
     frmMain main;
     main.show();
     main.activateWindow();

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <windowing/text_area.h>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
