@@ -298,8 +298,16 @@ void ReadWsdlWindowTest::megabyteNames_showWithoutFreezing()
     QCOMPARE(list->item(0)->text(), QString(200, u'n') + u'…');
     QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
     QVERIFY(row != nullptr && row->text(QAccessible::Name).size() <= 201);
-    qInfo("1 MiB names: listed and sample shown after %lld ms, painted after %lld ms", listed,
-          painted);
+    QElapsedTimer answers;
+    answers.start();
+    for (int i = 0; i < 100; ++i) {
+        (void)row->text(QAccessible::Name);
+        (void)list->visualItemRect(list->item(0));
+    }
+    const qint64 hundredAnswers = answers.elapsed();
+    qInfo("1 MiB names: listed and sample shown after %lld ms, painted after %lld ms, 100 "
+          "answers about the list's row in %lld ms",
+          listed, painted, hundredAnswers);
 }
 
 void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading()
