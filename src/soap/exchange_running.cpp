@@ -350,6 +350,7 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
     setUpLogins(request);
     setUpTls(tlsPlace(request.url));
     set(CURLOPT_NOSIGNAL, 1L, "no signals");
+    set(CURLOPT_BUFFERSIZE, receiveBufferBytes, "receive buffer");
     set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
     set(CURLOPT_WRITEDATA, this, "body callback data");
     set(CURLOPT_HEADERFUNCTION, onHeader, "header callback");

@@ -33,6 +33,10 @@ inline constexpr QByteArrayView proxyChallengeField = "Proxy-Authenticate:";
 // How often progress() is emitted at most while bytes move.
 inline constexpr auto progressInterval = std::chrono::milliseconds(100);
 
+// What libcurl reads from the socket at a time; its default of 16 KiB costs a receive and a
+// callback for every 16 KiB of a response of many megabytes.
+inline constexpr long receiveBufferBytes = 1024 * 1024;
+
 struct EasyDeleter {
     void operator()(CURL* easy) const { curlLibrary().easy_cleanup(easy); }
 };
