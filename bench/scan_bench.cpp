@@ -29,7 +29,7 @@ qsizetype mebi256Units()
 
 std::string mebi256Name()
 {
-    return smoke() ? "2.6 MiB" : "256 MiB";
+    return smoke() ? "2.6 MiB (1.3 Mi characters)" : "256 MiB (128 Mi characters)";
 }
 
 // Texts are made on first use and kept for the rows after it.
