@@ -214,20 +214,19 @@ void registerFindBesideBytes()
             twoWay ? " (baseline: glibc's memmem over the same bytes)"
                    : " (baseline: memchr for the first byte, then a compare, the same bytes)";
         registerPair(
-            "find: the first match, the text's last word, " + size +
-                " one line, case matters" + searcher,
+            "find: the first match, the text's last word, " + size + " one line, case matters" +
+                searcher,
             "<= 1.5 x baseline (ratio >= 0.67)",
             [] {
                 const TextSearch search(u"Zebra", Qt::CaseSensitive);
                 benchmark::DoNotOptimize(search.indexIn(wordsEndingInZebra()));
             },
             [twoWay] {
-                benchmark::DoNotOptimize(
-                    bytesCount(wordsEndingInZebra(), u"Zebra", true, twoWay));
+                benchmark::DoNotOptimize(bytesCount(wordsEndingInZebra(), u"Zebra", true, twoWay));
             });
         registerPair(
-            "find: count every \"dolor\" in 1 MiB slices, " + size +
-                " one line, case matters" + searcher,
+            "find: count every \"dolor\" in 1 MiB slices, " + size + " one line, case matters" +
+                searcher,
             "<= 1.5 x baseline (ratio >= 0.67)",
             [] {
                 const TextSearch search(u"dolor", Qt::CaseSensitive);
