@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <atomic>
@@ -135,7 +136,44 @@ size_t reserveFromLength(char* data, size_t size, size_t count, void* into)
     return size * count;
 }
 
+// Xvfb, started on first use and ended with the run.
+class XServer {
+public:
+    static QString display()
+    {
+        static XServer server;
+        return server.m_display;
+    }
+
+private:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty()) {
+            return;
+        }
+        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
+                               u"-displayfd"_s, u"1"_s});
+        if (m_process.waitForReadyRead(10000)) {
+            m_display = u':' + QString::fromLatin1(m_process.readLine().trimmed());
+        }
+    }
+    ~XServer()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    QProcess m_process;
+    QString m_display;
+};
+
 } // namespace
+
+QString xServerDisplay()
+{
+    return XServer::display();
+}
 
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
 {

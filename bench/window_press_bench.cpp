@@ -70,38 +70,6 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
-// An X server for the real window, started once for the run and ended with it.
-class XServer {
-public:
-    static QString display()
-    {
-        static XServer server;
-        return server.m_display;
-    }
-
-private:
-    XServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-        if (xvfb.isEmpty()) {
-            return;
-        }
-        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
-                               u"-displayfd"_s, u"1"_s});
-        if (m_process.waitForReadyRead(10000)) {
-            m_display = u':' + QString::fromLatin1(m_process.readLine().trimmed());
-        }
-    }
-    ~XServer()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    QProcess m_process;
-    QString m_display;
-};
-
 // The presses and curl's fetches of one size, measured by turns in one child under the X
 // server: ours, then curl's, each `count` values.
 struct Figures {
@@ -115,7 +83,7 @@ struct Figures {
 Figures measureInWindow(qsizetype characters, int count)
 {
     Figures figures;
-    const QString display = XServer::display();
+    const QString display = xServerDisplay();
     if (display.isEmpty()) {
         figures.failure = u"no Xvfb"_s;
         return figures;
