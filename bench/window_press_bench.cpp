@@ -3,10 +3,12 @@
 #include "bench_support.h"
 #include "sample_texts.h"
 #include "table_reporter.h"
+#include "x_damage.h"
 
 #include <main_window/frm_main.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -154,15 +156,26 @@ int windowPressChild(qsizetype characters, int count)
     if (service.url().isEmpty()) {
         return 1;
     }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return 1;
+    }
     frmMain window;
     showFilledIn(window, service.url());
+    // The press ends when the X server has painted the boxes, as the user sees them.
+    DamageWatch damage(quint32(window.winId()));
+    if (!damage.watching()) {
+        return 1;
+    }
     press(window); // the first press loads libcurl and uses the boxes for the first time
     (void)curlTimeMs(service.url());
     for (int i = 0; i < count; ++i) {
+        (void)damage.paintedSince(x11->connection());
         const auto start = std::chrono::steady_clock::now();
         press(window);
+        const int painted = damage.paintedSince(x11->connection());
         const double ours = msSince(start);
-        if (!pressGaveResult(window)) {
+        if (!pressGaveResult(window) || painted == 0) {
             return 1;
         }
         std::printf("%f %f\n", ours, curlTimeMs(service.url()));
