@@ -1,6 +1,7 @@
 // A description of 10,000 operations (about 10 MB) read, resolved and listed, and one sample
 // written, each beside libxml2's plain parse of the same bytes into its tree; the memory the
-// reading takes at its peak beside the tree's.
+// reading takes at its peak beside the tree's; and at 10,000, 30,000 and 88,000 operations the
+// reading with the first sample beside libxml2's streaming reader and its tree.
 
 #include "wsdl_bench.h"
 
@@ -8,6 +9,7 @@
 #include "table_reporter.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <malloc.h>
 #include <memory>
 #include <wsdl/description_loader.h>
@@ -25,65 +27,66 @@ int operationCount()
 
 // Each operation as a service of .NET or Java describes it: a wrapper of four fields in, one
 // result out, with its messages, port type operation and binding operation; about 1 kB each.
+QByteArray descriptionOf(int operations)
+{
+    QByteArray types;
+    QByteArray messages;
+    QByteArray portType;
+    QByteArray binding;
+    for (int i = 0; i < operations; ++i) {
+        const QByteArray n = "Operation" + QByteArray::number(i);
+        types += "<s:element name=\"" + n +
+                 "\"><s:complexType><s:sequence>"
+                 "<s:element minOccurs=\"0\" name=\"customerId\" type=\"s:int\"/>"
+                 "<s:element minOccurs=\"0\" name=\"name\" type=\"s:string\"/>"
+                 "<s:element minOccurs=\"0\" name=\"address\" type=\"tns:Address\"/>"
+                 "<s:element minOccurs=\"0\" name=\"amount\" type=\"s:decimal\"/>"
+                 "</s:sequence></s:complexType></s:element>\n"
+                 "<s:element name=\"" +
+                 n +
+                 "Response\"><s:complexType><s:sequence>"
+                 "<s:element minOccurs=\"0\" name=\"" +
+                 n +
+                 "Result\" type=\"s:string\"/>"
+                 "</s:sequence></s:complexType></s:element>\n";
+        messages += "<wsdl:message name=\"" + n +
+                    "SoapIn\"><wsdl:part name=\"parameters\" "
+                    "element=\"tns:" +
+                    n + "\"/></wsdl:message>\n<wsdl:message name=\"" + n +
+                    "SoapOut\"><wsdl:part name=\"parameters\" element=\"tns:" + n +
+                    "Response\"/></wsdl:message>\n";
+        portType += "<wsdl:operation name=\"" + n + "\"><wsdl:input message=\"tns:" + n +
+                    "SoapIn\"/><wsdl:output message=\"tns:" + n + "SoapOut\"/></wsdl:operation>\n";
+        binding += "<wsdl:operation name=\"" + n +
+                   "\"><soap:operation soapAction=\"http://tempuri.org/" + n +
+                   "\" style=\"document\"/><wsdl:input><soap:body use=\"literal\"/></wsdl:input>"
+                   "<wsdl:output><soap:body use=\"literal\"/></wsdl:output></wsdl:operation>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wsdl:definitions "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+           "xmlns:tns=\"http://tempuri.org/\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "targetNamespace=\"http://tempuri.org/\">\n"
+           "<wsdl:types><s:schema elementFormDefault=\"qualified\" "
+           "targetNamespace=\"http://tempuri.org/\">\n"
+           "<s:complexType name=\"Address\"><s:sequence><s:element name=\"street\" "
+           "type=\"s:string\"/>"
+           "<s:element name=\"city\" type=\"s:string\"/></s:sequence>"
+           "<s:attribute name=\"country\" type=\"s:string\" "
+           "use=\"required\"/></s:complexType>\n" +
+           types + "</s:schema></wsdl:types>\n" + messages +
+           "<wsdl:portType name=\"ServiceSoap\">\n" + portType +
+           "</wsdl:portType>\n<wsdl:binding name=\"ServiceSoap\" type=\"tns:ServiceSoap\">"
+           "<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n" +
+           binding +
+           "</wsdl:binding>\n<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\" "
+           "binding=\"tns:ServiceSoap\"><soap:address location=\"http://h/Service.asmx\"/>"
+           "</wsdl:port></wsdl:service></wsdl:definitions>\n";
+}
+
 const QByteArray& description()
 {
-    static const QByteArray made = [] {
-        QByteArray types;
-        QByteArray messages;
-        QByteArray portType;
-        QByteArray binding;
-        for (int i = 0; i < operationCount(); ++i) {
-            const QByteArray n = "Operation" + QByteArray::number(i);
-            types += "<s:element name=\"" + n +
-                     "\"><s:complexType><s:sequence>"
-                     "<s:element minOccurs=\"0\" name=\"customerId\" type=\"s:int\"/>"
-                     "<s:element minOccurs=\"0\" name=\"name\" type=\"s:string\"/>"
-                     "<s:element minOccurs=\"0\" name=\"address\" type=\"tns:Address\"/>"
-                     "<s:element minOccurs=\"0\" name=\"amount\" type=\"s:decimal\"/>"
-                     "</s:sequence></s:complexType></s:element>\n"
-                     "<s:element name=\"" +
-                     n +
-                     "Response\"><s:complexType><s:sequence>"
-                     "<s:element minOccurs=\"0\" name=\"" +
-                     n +
-                     "Result\" type=\"s:string\"/>"
-                     "</s:sequence></s:complexType></s:element>\n";
-            messages += "<wsdl:message name=\"" + n +
-                        "SoapIn\"><wsdl:part name=\"parameters\" "
-                        "element=\"tns:" +
-                        n + "\"/></wsdl:message>\n<wsdl:message name=\"" + n +
-                        "SoapOut\"><wsdl:part name=\"parameters\" element=\"tns:" + n +
-                        "Response\"/></wsdl:message>\n";
-            portType += "<wsdl:operation name=\"" + n + "\"><wsdl:input message=\"tns:" + n +
-                        "SoapIn\"/><wsdl:output message=\"tns:" + n +
-                        "SoapOut\"/></wsdl:operation>\n";
-            binding +=
-                "<wsdl:operation name=\"" + n +
-                "\"><soap:operation soapAction=\"http://tempuri.org/" + n +
-                "\" style=\"document\"/><wsdl:input><soap:body use=\"literal\"/></wsdl:input>"
-                "<wsdl:output><soap:body use=\"literal\"/></wsdl:output></wsdl:operation>\n";
-        }
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wsdl:definitions "
-               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
-               "xmlns:tns=\"http://tempuri.org/\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
-               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
-               "targetNamespace=\"http://tempuri.org/\">\n"
-               "<wsdl:types><s:schema elementFormDefault=\"qualified\" "
-               "targetNamespace=\"http://tempuri.org/\">\n"
-               "<s:complexType name=\"Address\"><s:sequence><s:element name=\"street\" "
-               "type=\"s:string\"/>"
-               "<s:element name=\"city\" type=\"s:string\"/></s:sequence>"
-               "<s:attribute name=\"country\" type=\"s:string\" "
-               "use=\"required\"/></s:complexType>\n" +
-               types + "</s:schema></wsdl:types>\n" + messages +
-               "<wsdl:portType name=\"ServiceSoap\">\n" + portType +
-               "</wsdl:portType>\n<wsdl:binding name=\"ServiceSoap\" type=\"tns:ServiceSoap\">"
-               "<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n" +
-               binding +
-               "</wsdl:binding>\n<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\" "
-               "binding=\"tns:ServiceSoap\"><soap:address location=\"http://h/Service.asmx\"/>"
-               "</wsdl:port></wsdl:service></wsdl:definitions>\n";
-    }();
+    static const QByteArray made = descriptionOf(operationCount());
     return made;
 }
 
@@ -105,6 +108,53 @@ void plainParse(const QByteArray& bytes)
         qFatal("libxml2 does not parse the benchmark's bytes");
     }
     xmlFreeDoc(doc);
+}
+
+// libxml2's streaming reader over every node of bytes, nothing kept: the floor of any reading.
+void streamingParse(const QByteArray& bytes)
+{
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    int result = 1;
+    while (reader != nullptr && (result = xmlTextReaderRead(reader)) == 1) {
+    }
+    xmlFreeTextReader(reader);
+    if (result != 0) {
+        qFatal("libxml2's reader does not read the benchmark's bytes");
+    }
+}
+
+// As the window reads a description: read, resolved and listed, and the first operation's
+// sample written; at sizes that show how it grows.
+void registerWsdlGrowth()
+{
+    for (const int operations : {10000, 30000, 88000}) {
+        const int count = smoke() ? operations / 100 : operations;
+        const auto bytes = std::make_shared<QByteArray>();
+        const auto made = [bytes, count]() -> const QByteArray& {
+            if (bytes->isEmpty()) {
+                *bytes = descriptionOf(count);
+            }
+            return *bytes;
+        };
+        const auto readAndSample = [made, count] {
+            auto read = readDescription(QUrl(u"http://h/Service.asmx?wsdl"_s),
+                                        [made](const QUrl&) { return made(); });
+            if (read->operations.size() != count) {
+                qFatal("the benchmark's description lists %d operations",
+                       int(read->operations.size()));
+            }
+            benchmark::DoNotOptimize(writeSample(*read, 0));
+        };
+        const std::string size = std::to_string(count) + " operations";
+        const std::string figure =
+            "WSDL: read, resolved, listed and the first sample written, " + size;
+        registerPair(figure + " (baseline: libxml2's streaming reader over the same bytes)", "",
+                     readAndSample, [made] { streamingParse(made()); });
+        registerPair(figure + " (baseline: libxml2's parse of the same bytes into its tree)", "",
+                     readAndSample, [made] { plainParse(made()); });
+    }
 }
 
 } // namespace
@@ -167,4 +217,5 @@ void registerWsdlBenchmarks()
             state.counters["document MB"] = double(bytes.size()) / 1048576.0;
         }
     })->Iterations(1);
+    registerWsdlGrowth();
 }
