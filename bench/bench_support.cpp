@@ -5,6 +5,7 @@
 
 #include <main_window/frm_main.h>
 #include <soap/curl_library.h>
+#include <soap/exchange_running.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
 
@@ -190,6 +191,8 @@ QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &response);
     curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, reserveFromLength);
     curl.easy_setopt(easy, CURLOPT_HEADERDATA, &response);
+    // The receive buffer the program reads with: the default's 16 KiB reads would flatter it.
+    curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, ExchangeInternals::receiveBufferBytes);
     CURLM* multi = curl.multi_init();
     curl.multi_add_handle(multi, easy);
     int running = 1;
