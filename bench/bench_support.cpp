@@ -5,6 +5,7 @@
 
 #include <main_window/frm_main.h>
 #include <soap/curl_library.h>
+#include <soap/exchange_running.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <atomic>
@@ -135,7 +137,44 @@ size_t reserveFromLength(char* data, size_t size, size_t count, void* into)
     return size * count;
 }
 
+// Xvfb, started on first use and ended with the run.
+class XServer {
+public:
+    static QString display()
+    {
+        static XServer server;
+        return server.m_display;
+    }
+
+private:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty()) {
+            return;
+        }
+        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
+                               u"-displayfd"_s, u"1"_s});
+        if (m_process.waitForReadyRead(10000)) {
+            m_display = u':' + QString::fromLatin1(m_process.readLine().trimmed());
+        }
+    }
+    ~XServer()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    QProcess m_process;
+    QString m_display;
+};
+
 } // namespace
+
+QString xServerDisplay()
+{
+    return XServer::display();
+}
 
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
 {
@@ -152,6 +191,8 @@ QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &response);
     curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, reserveFromLength);
     curl.easy_setopt(easy, CURLOPT_HEADERDATA, &response);
+    // The receive buffer the program reads with: the default's 16 KiB reads would flatter it.
+    curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, ExchangeInternals::receiveBufferBytes);
     CURLM* multi = curl.multi_init();
     curl.multi_add_handle(multi, easy);
     int running = 1;

@@ -48,6 +48,10 @@ private:
 // would, through the same loaded library as the program.
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body);
 
+// The display of an X server for the run (Xvfb, started on first use, ended with the run); empty
+// when there is none.
+QString xServerDisplay();
+
 // The main window shown and ready for a press against url: the fields filled in as a user would.
 void showFilledIn(frmMain& window, const QByteArray& url);
 // Presses "Get It!!" and returns once the XML response and Result boxes have been painted.

@@ -272,7 +272,7 @@ void registerLatencyBenchmarks(int cap)
     }
 }
 
-// Figures of our box alone, on texts of 50 and 256 MiB (Mi characters) on one line.
+// Figures of our box alone, on texts of 50 and 256 Mi characters on one line.
 void registerLongLineBenchmarks(int cap)
 {
     struct Row {
@@ -309,7 +309,7 @@ void registerLongLineBenchmarks(int cap)
          }) {
         const qsizetype characters = qsizetype(row.mib * 1048576 / (smoke() ? 100 : 1));
         const std::string size = smoke() ? std::to_string(characters) + " characters"
-                                         : std::to_string(int(row.mib)) + " MiB";
+                                         : std::to_string(int(row.mib)) + " Mi characters";
         const std::string figure = std::string("box: ") + row.name + ", " + size + " " +
                                    SampleTexts::shapeName(row.shape).toStdString();
         TableReporter::describe(figure, row.goal);

@@ -233,10 +233,11 @@ void registerColourBenchmarks()
             cap);
     }
     const qsizetype units = (qsizetype(128) << 20) / (smoke() ? 100 : 1);
-    const std::string find = "find bar: a keystroke of \"zebra\" to its match shown (worst), " +
-                             std::string(smoke() ? "2.6 MiB" : "256 MiB") +
-                             " one line, the match its last word (baseline: "
-                             "std::boyer_moore_horspool_searcher finding it, case ignored)";
+    const std::string find =
+        "find bar: a keystroke of \"zebra\" to its match shown (worst), " +
+        std::string(smoke() ? "2.6 MiB (1.3 Mi characters)" : "256 MiB (128 Mi characters)") +
+        " one line, the match its last word (baseline: "
+        "std::boyer_moore_horspool_searcher finding it, case ignored)";
     TableReporter::describe(find, "<= 50 ms");
     registerChildRow(find + "/ours", {u"find-first"_s, QString::number(units)}, cap,
                      {find + "|baseline|ms"});

@@ -22,10 +22,12 @@ using namespace Bench;
 
 namespace {
 
-constexpr qsizetype mebibytes256 = qsizetype(256) * 1024 * 1024;
+constexpr qsizetype mebiCharacters256 = qsizetype(256) * 1024 * 1024;
 
-const std::string keysFigure = "line box: each key with its repaint (worst), 256 MiB one line";
-const std::string idleFigure = "line box: CPU while idle for 2 s after the keys, 256 MiB one line";
+const std::string keysFigure =
+    "line box: each key with its repaint (worst), 256 Mi characters one line";
+const std::string idleFigure =
+    "line box: CPU while idle for 2 s after the keys, 256 Mi characters one line";
 
 } // namespace
 
@@ -74,7 +76,8 @@ void registerLineBoxBenchmarks()
     TableReporter::describe(idleFigure, "about 0 % (ours)");
     for (const bool big : {true, false}) {
         const std::string side = big ? "ours" : "baseline";
-        const qsizetype characters = big ? (smoke() ? mebibytes256 / 100 : mebibytes256) : 60;
+        const qsizetype characters =
+            big ? (smoke() ? mebiCharacters256 / 100 : mebiCharacters256) : 60;
         registerTimed(
             keysFigure + "/" + side,
             [characters, side](benchmark::State& state) {

@@ -104,8 +104,8 @@ QList<HardText> hardTexts(int divisor)
         {u"4 M x U+3000"_s + units, {}, u'\u3000', 4 * mebi},
         {u"a + 256 K x U+0301"_s + units, u"a"_s, u'\u0301', 256 * kibi},
         {u"a + 4 M x U+0301"_s + units, u"a"_s, u'\u0301', 4 * mebi},
-        {u"256 MiB of tabs"_s + units, {}, u'\t', 256 * mebi},
-        {u"256 MiB of line feeds"_s + units, {}, u'\n', 256 * mebi},
+        {u"256 Mi x tab"_s + units, {}, u'\t', 256 * mebi},
+        {u"256 Mi x line feed"_s + units, {}, u'\n', 256 * mebi},
     };
 }
 

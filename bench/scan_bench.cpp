@@ -1,4 +1,5 @@
-// Finding in a text beside std::boyer_moore_horspool_searcher over the same UTF-16 units, and the
+// Finding in a text beside std::boyer_moore_horspool_searcher over the same UTF-16 units and
+// beside searches of the same bytes with glibc's memmem (two-way) and a memchr-driven one; the
 // XML colouring's scan beside a memchr over the same bytes.
 
 #include "scan_bench.h"
@@ -29,7 +30,7 @@ qsizetype mebi256Units()
 
 std::string mebi256Name()
 {
-    return smoke() ? "2.6 MiB" : "256 MiB";
+    return smoke() ? "2.6 MiB (1.3 Mi characters)" : "256 MiB (128 Mi characters)";
 }
 
 // Texts are made on first use and kept for the rows after it.
@@ -157,6 +158,89 @@ void registerFind()
         state.counters["MB"] = double(count.memoryBytes()) / 1048576.0;
         state.counters[memory + "|baseline|MB"] = double(count.count()) * 8 / 1048576.0;
     })->Iterations(1);
+}
+
+// Matches of needle in text over the UTF-16 bytes, overlapping ones included as ours counts:
+// with glibc's memmem (two-way), or with memchr for the needle's first byte and a compare of
+// the rest at each, as the fastest line searchers drive theirs. A match at an odd byte is no
+// match of whole units and is passed over.
+qsizetype bytesCount(const QString& text, QStringView needle, bool firstOnly, bool twoWay)
+{
+    const char* begin = reinterpret_cast<const char*>(text.utf16());
+    const char* end = begin + text.size() * 2;
+    const auto* bytes = reinterpret_cast<const char*>(needle.utf16());
+    const size_t needleBytes = size_t(needle.size()) * 2;
+    const auto next = [&](const char* at) -> const char* {
+        if (twoWay) {
+            return static_cast<const char*>(memmem(at, size_t(end - at), bytes, needleBytes));
+        }
+        while (size_t(end - at) >= needleBytes) {
+            const auto* first = static_cast<const char*>(memchr(at, bytes[0], size_t(end - at)));
+            if (first == nullptr || size_t(end - first) < needleBytes) {
+                return nullptr;
+            }
+            if (std::memcmp(first + 1, bytes + 1, needleBytes - 1) == 0) {
+                return first;
+            }
+            at = first + 1;
+        }
+        return nullptr;
+    };
+    qsizetype count = 0;
+    for (const char* at = begin; at < end;) {
+        const char* found = next(at);
+        if (found == nullptr) {
+            break;
+        }
+        if ((found - begin) % 2 != 0) {
+            at = found + 1;
+            continue;
+        }
+        ++count;
+        if (firstOnly) {
+            break;
+        }
+        at = found + 2;
+    }
+    return count;
+}
+
+// Case matters: the same finds beside searches of the bytes as fast as the C library's.
+void registerFindBesideBytes()
+{
+    const std::string size = mebi256Name();
+    for (const bool twoWay : {true, false}) {
+        const std::string searcher =
+            twoWay ? " (baseline: glibc's memmem over the same bytes)"
+                   : " (baseline: memchr for the first byte, then a compare, the same bytes)";
+        registerPair(
+            "find: the first match, the text's last word, " + size + " one line, case matters" +
+                searcher,
+            "<= 1.5 x baseline (ratio >= 0.67)",
+            [] {
+                const TextSearch search(u"Zebra", Qt::CaseSensitive);
+                benchmark::DoNotOptimize(search.indexIn(wordsEndingInZebra()));
+            },
+            [twoWay] {
+                benchmark::DoNotOptimize(bytesCount(wordsEndingInZebra(), u"Zebra", true, twoWay));
+            });
+        registerPair(
+            "find: count every \"dolor\" in 1 MiB slices, " + size + " one line, case matters" +
+                searcher,
+            "<= 1.5 x baseline (ratio >= 0.67)",
+            [] {
+                const TextSearch search(u"dolor", Qt::CaseSensitive);
+                const QString& text = oneLineWords();
+                MatchCount count;
+                count.restart(text.size());
+                while (!count.advance(text, search, qsizetype(1) << 20)) {
+                }
+                benchmark::DoNotOptimize(count.count());
+            },
+            [twoWay] {
+                benchmark::DoNotOptimize(bytesCount(oneLineWords(), u"dolor", false, twoWay));
+            });
+    }
 }
 
 // Needles that compare much of themselves at many places, over texts made of their units: each
@@ -323,6 +407,7 @@ void registerColouringScan()
 void registerScanBenchmarks()
 {
     registerFind();
+    registerFindBesideBytes();
     registerHostileFind();
     registerColouringScan();
 }

@@ -3,10 +3,12 @@
 #include "bench_support.h"
 #include "sample_texts.h"
 #include "table_reporter.h"
+#include "x_damage.h"
 
 #include <main_window/frm_main.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -70,38 +72,6 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
-// An X server for the real window, started once for the run and ended with it.
-class XServer {
-public:
-    static QString display()
-    {
-        static XServer server;
-        return server.m_display;
-    }
-
-private:
-    XServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-        if (xvfb.isEmpty()) {
-            return;
-        }
-        m_process.start(xvfb, {u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s,
-                               u"-displayfd"_s, u"1"_s});
-        if (m_process.waitForReadyRead(10000)) {
-            m_display = u':' + QString::fromLatin1(m_process.readLine().trimmed());
-        }
-    }
-    ~XServer()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    QProcess m_process;
-    QString m_display;
-};
-
 // The presses and curl's fetches of one size, measured by turns in one child under the X
 // server: ours, then curl's, each `count` values.
 struct Figures {
@@ -115,7 +85,7 @@ struct Figures {
 Figures measureInWindow(qsizetype characters, int count)
 {
     Figures figures;
-    const QString display = XServer::display();
+    const QString display = xServerDisplay();
     if (display.isEmpty()) {
         figures.failure = u"no Xvfb"_s;
         return figures;
@@ -186,15 +156,26 @@ int windowPressChild(qsizetype characters, int count)
     if (service.url().isEmpty()) {
         return 1;
     }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return 1;
+    }
     frmMain window;
     showFilledIn(window, service.url());
+    // The press ends when the X server has painted the boxes, as the user sees them.
+    DamageWatch damage(quint32(window.winId()));
+    if (!damage.watching()) {
+        return 1;
+    }
     press(window); // the first press loads libcurl and uses the boxes for the first time
     (void)curlTimeMs(service.url());
     for (int i = 0; i < count; ++i) {
+        (void)damage.paintedSince(x11->connection());
         const auto start = std::chrono::steady_clock::now();
         press(window);
+        const int painted = damage.paintedSince(x11->connection());
         const double ours = msSince(start);
-        if (!pressGaveResult(window)) {
+        if (!pressGaveResult(window) || painted == 0) {
             return 1;
         }
         std::printf("%f %f\n", ours, curlTimeMs(service.url()));

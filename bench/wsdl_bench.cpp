@@ -1,6 +1,7 @@
 // A description of 10,000 operations (about 10 MB) read, resolved and listed, and one sample
 // written, each beside libxml2's plain parse of the same bytes into its tree; the memory the
-// reading takes at its peak beside the tree's.
+// reading takes at its peak beside the tree's; and at 10,000, 30,000 and 88,000 operations the
+// reading with the first sample beside libxml2's streaming reader and its tree.
 
 #include "wsdl_bench.h"
 
@@ -8,6 +9,7 @@
 #include "table_reporter.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <malloc.h>
 #include <memory>
 #include <wsdl/description_loader.h>
@@ -112,6 +114,53 @@ void plainParse(const QByteArray& bytes)
     xmlFreeDoc(doc);
 }
 
+// libxml2's streaming reader over every node of bytes, nothing kept: the floor of any reading.
+void streamingParse(const QByteArray& bytes)
+{
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    int result = 1;
+    while (reader != nullptr && (result = xmlTextReaderRead(reader)) == 1) {
+    }
+    xmlFreeTextReader(reader);
+    if (result != 0) {
+        qFatal("libxml2's reader does not read the benchmark's bytes");
+    }
+}
+
+// As the window reads a description: read, resolved and listed, and the first operation's
+// sample written; at sizes that show how it grows.
+void registerWsdlGrowth()
+{
+    for (const int operations : {10000, 30000, 88000}) {
+        const int count = smoke() ? operations / 100 : operations;
+        const auto bytes = std::make_shared<QByteArray>();
+        const auto made = [bytes, count]() -> const QByteArray& {
+            if (bytes->isEmpty()) {
+                *bytes = wsdlOfOperations(count);
+            }
+            return *bytes;
+        };
+        const auto readAndSample = [made, count] {
+            auto read = readDescription(QUrl(u"http://h/Service.asmx?wsdl"_s),
+                                        [made](const QUrl&) { return made(); });
+            if (read->operations.size() != count) {
+                qFatal("the benchmark's description lists %d operations",
+                       int(read->operations.size()));
+            }
+            benchmark::DoNotOptimize(writeSample(*read, 0));
+        };
+        const std::string size = std::to_string(count) + " operations";
+        const std::string figure =
+            "WSDL: read, resolved, listed and the first sample written, " + size;
+        registerPair(figure + " (baseline: libxml2's streaming reader over the same bytes)", "",
+                     readAndSample, [made] { streamingParse(made()); });
+        registerPair(figure + " (baseline: libxml2's parse of the same bytes into its tree)", "",
+                     readAndSample, [made] { plainParse(made()); });
+    }
+}
+
 } // namespace
 
 void registerWsdlBenchmarks()
@@ -172,4 +221,5 @@ void registerWsdlBenchmarks()
             state.counters["document MB"] = double(bytes.size()) / 1048576.0;
         }
     })->Iterations(1);
+    registerWsdlGrowth();
 }

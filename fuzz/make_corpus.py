@@ -190,6 +190,27 @@ seeds['fuzz_wsdl'] = [
         ' xmlns:wsrm="http://schemas.xmlsoap.org/ws/2005/02/rm/policy"')),
 ]
 
+# The find engine's hostile needles, smaller: the needle, then the text, then (taken from the
+# end) the slice of work and whether case matters.
+seeds['fuzz_text_search'] = [
+    part('x' * 300) + b'x' * 4000 + b'\x05\x01',
+    part('a' * 200 + 'ba') + b'a' * 3000 + b'ba' + b'\x03\x00',
+    part('abab') + b'abababab ABABAB \xc3\x9f\xe1\xba\x9e' + b'\x07\x00',
+    part('\u00e9t\u00e9') + 'un \u00e9t\u00e9 \u00c9T\u00c9'.encode() + b'\x01\x01',
+]
+seeds['fuzz_wsdl'] += [
+    # A port's address with blanks around it, a soapAction holding a quote and a backslash, an
+    # operation whose port type is not defined, an unprefixed reference.
+    last(definitions(schema(wrapped) + service(
+        '<part name="p" element="tns:Op"/>', '<part name="p" element="tns:OpResponse"/>')
+        .replace('location="http://h/svc"', 'location=" http://h/svc "')
+        .replace('soapAction="urn:t/Op"', "soapAction='urn:a\" X: q\\'")
+        .replace('type="tns:PT"', 'type="PT"'))),
+    last(definitions(schema(wrapped) + service(
+        '<part name="p" element="tns:Op"/>', '<part name="p" element="tns:OpResponse"/>')
+        .replace('<portType name="PT">', '<portType name="Other">'))),
+]
+
 for target, inputs in seeds.items():
     folder = here / 'corpus' / target
     folder.mkdir(parents=True, exist_ok=True)

@@ -7,6 +7,7 @@
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
+#include <windowing/place_beside.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
 #include <windowing/wait_cursor.h>
@@ -166,7 +167,19 @@ void frmMain::cmdReadWsdlClick()
     showWindow(m_frmReadWsdl, [this, &instruction] {
         auto* window =
             new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+        if (!m_wsdlReading.address.isEmpty()) {
+            window->restore(m_wsdlReading);
+        }
+        moveBeside(*window, *this); // not over the boxes it fills
+        connect(this, &frmMain::pressStarted, window, [window] { window->setPressRunning(true); });
+        connect(this, &frmMain::pressFinished, window,
+                [window] { window->setPressRunning(false); });
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
+        connect(window, &frmReadWsdl::readingChanged, this,
+                [this](const KeptReading& reading) { m_wsdlReading = reading; });
+        // A large reading leaves as much freed heap as a large response does.
+        connect(window, &frmReadWsdl::readingEnded, this,
+                [this](qint64 bytes) { m_responseBuffers.releaseWhenIdle(bytes); });
         return window;
     });
 }

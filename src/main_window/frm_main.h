@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <wsdl_window/kept_reading.h>
 
 struct OperationSample;
 class QCheckBox;
@@ -101,4 +102,5 @@ private:
     QPointer<QWidget> m_frmSoapAction;
     QPointer<QWidget> m_frmXMLPeticion;
     QPointer<QWidget> m_frmReadWsdl;
+    KeptReading m_wsdlReading; // what the window "Read WSDL" showed last
 };

@@ -39,6 +39,7 @@ Loaded load()
                      resolve(library, "curl_easy_setopt", f.easy_setopt) &&
                      resolve(library, "curl_easy_getinfo", f.easy_getinfo) &&
                      resolve(library, "curl_easy_strerror", f.easy_strerror) &&
+                     resolve(library, "curl_easy_pause", f.easy_pause) &&
                      resolve(library, "curl_multi_init", f.multi_init) &&
                      resolve(library, "curl_multi_cleanup", f.multi_cleanup) &&
                      resolve(library, "curl_multi_add_handle", f.multi_add_handle) &&

@@ -206,6 +206,16 @@ void Exchange::afterAction(int stillRunning)
             running.bodySignalled = 0;
         }
     }
+    if (running.paused && !result) {
+        // What came has been handed on: libcurl delivers what it kept and reads on when its
+        // timer next fires.
+        running.paused = false;
+        if (const CURLcode code = running.curl.easy_pause(running.easy.get(), CURLPAUSE_CONT);
+            code != CURLE_OK) {
+            finish(int(code));
+            return;
+        }
+    }
     const Clock::time_point now = Clock::now();
     if (result || now - running.lastProgress >= progressInterval) {
         running.lastProgress = now;

@@ -25,9 +25,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
+    QByteArray& body = running->response.body;
+    if (!running->host.keepsBody && !running->compressed && body.size() >= mostBodyHeld) {
+        // libcurl keeps these bytes and hands them over again once resumed.
+        running->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     running->lastActivity = Clock::now();
     running->received += qint64(bytes);
-    QByteArray& body = running->response.body;
     if (running->bodyBytes + qint64(bytes) > running->host.bounds.maxBodyBytes) {
         running->tooLarge = true;
         return 0; // ends the transfer
@@ -55,6 +60,7 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
     if (line.startsWith("HTTP/")) {
         // A new response begins (after a redirect or an interim 100): only the last one counts.
         response.contentType.clear();
+        running.compressed = false;
         response.serviceChallenge = {};
         response.proxyChallenge = {};
         response.body.clear();
@@ -80,6 +86,10 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
                        response.serviceChallenge);
     } else if (isField(line, proxyChallengeField)) {
         readChallenges(line.sliced(proxyChallengeField.size()).trimmed(), response.proxyChallenge);
+    } else if (isField(line, contentEncodingField)) {
+        running.compressed = line.sliced(contentEncodingField.size())
+                                 .trimmed()
+                                 .compare("identity", Qt::CaseInsensitive) != 0;
     } else if (isField(line, contentTypeField)) {
         response.contentType = line.sliced(contentTypeField.size()).trimmed().toByteArray();
     } else if (isField(line, contentLengthField)) {
@@ -350,6 +360,7 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
     setUpLogins(request);
     setUpTls(tlsPlace(request.url));
     set(CURLOPT_NOSIGNAL, 1L, "no signals");
+    set(CURLOPT_BUFFERSIZE, receiveBufferBytes, "receive buffer");
     set(CURLOPT_WRITEFUNCTION, onBody, "body callback");
     set(CURLOPT_WRITEDATA, this, "body callback data");
     set(CURLOPT_HEADERFUNCTION, onHeader, "header callback");

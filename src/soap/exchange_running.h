@@ -29,9 +29,19 @@ inline constexpr QByteArrayView contentTypeField = "Content-Type:";
 inline constexpr QByteArrayView contentLengthField = "Content-Length:";
 inline constexpr QByteArrayView serviceChallengeField = "WWW-Authenticate:";
 inline constexpr QByteArrayView proxyChallengeField = "Proxy-Authenticate:";
+inline constexpr QByteArrayView contentEncodingField = "Content-Encoding:";
 
 // How often progress() is emitted at most while bytes move.
 inline constexpr auto progressInterval = std::chrono::milliseconds(100);
+
+// What libcurl reads from the socket at a time; its default of 16 KiB costs a receive and a
+// callback for every 16 KiB of a response of many megabytes.
+inline constexpr long receiveBufferBytes = 1024 * 1024;
+// libcurl reads on while the socket has bytes, up to a hundred buffers in one call: a body not
+// kept pauses the transfer once this much has come since it was last handed on, so that a fast
+// service does not pile up the body here before it is read. Not a compressed one: paused,
+// libcurl would hold all that the rest of a compressed buffer inflates to, up to its own bound.
+inline constexpr qsizetype mostBodyHeld = qsizetype(4) << 20;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curlLibrary().easy_cleanup(easy); }
@@ -113,6 +123,8 @@ struct ExchangeRunning {
     bool trailersTooLarge = false;
     bool contentLengthUnreadable = false;
     bool outOfMemory = false;
+    bool compressed = false;             // the present response has a Content-Encoding
+    bool paused = false;                 // at mostBodyHeld, until what came has been handed on
     bool clientCertificateAsked = false; // the server asked for one and none was given
 
     // What has been signalled.

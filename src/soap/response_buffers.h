@@ -36,6 +36,7 @@ public:
     // After a response of responseBytes: only a large one schedules the idle release (or puts
     // it off again). Event loop only.
     void releaseWhenIdle(qint64 responseBytes);
+    bool isReleaseScheduled() const { return m_idleRelease.isActive(); }
 
     static constexpr qsizetype spareTextMinimum = qsizetype(4) << 20;
     // Long enough to cover a user changing a value and pressing again: a press after the

@@ -4,6 +4,25 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The text of the element just started. One that runs past the end of what is read (a fault
+// string longer than the head) still shows its start, as written: the reader reports no text
+// it has not seen the end of.
+QString elementText(QXmlStreamReader& reader, QStringView head)
+{
+    constexpr qsizetype shownStart = 200;
+    const qint64 start = reader.characterOffset();
+    QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (text.isEmpty() && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+        const QStringView rest = head.mid(qsizetype(start), shownStart);
+        text = rest.left(rest.indexOf(u'<')).toString(); // the whole rest when there is no tag
+    }
+    return text;
+}
+
+} // namespace
+
 std::optional<SoapFault> soapFault(QStringView response)
 {
     // An answer is seldom a fault: where the word is nowhere (nor an entity that could spell
@@ -35,7 +54,7 @@ std::optional<SoapFault> soapFault(QStringView response)
                 // SOAP 1.1's faultcode and faultstring are unqualified children of the Fault.
                 if (name == u"faultcode" || name == u"faultstring") {
                     QString& into = name == u"faultcode" ? fault.code : fault.string;
-                    into = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    into = elementText(reader, head);
                     --depth;
                 }
                 inCode = name == u"Code";
@@ -43,15 +62,15 @@ std::optional<SoapFault> soapFault(QStringView response)
             } else if (inCode && depth == faultDepth + 2) {
                 inSubcode = name == u"Subcode";
                 if (name == u"Value") {
-                    value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    value = elementText(reader, head);
                     --depth;
                 }
             } else if (inSubcode && depth == faultDepth + 3 && name == u"Value") {
-                subcode = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                subcode = elementText(reader, head);
                 --depth;
             } else if (inReason && depth == faultDepth + 2 && name == u"Text" &&
                        fault.string.isEmpty()) {
-                fault.string = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                fault.string = elementText(reader, head);
                 --depth;
             }
         } else if (token == QXmlStreamReader::EndElement) {

@@ -86,7 +86,16 @@ void FastTextView::reflect(const TextChange& change, Reveal reveal)
     if (change.edited) {
         Q_EMIT textChanged();
     }
+    if (change.whole) {
+        Q_EMIT textSet();
+    }
     afterCursorChange(change.oldCursor, change.oldAnchor);
+}
+
+void FastTextView::setReadOnly(bool readOnly)
+{
+    m_editor.setReadOnly(readOnly);
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly); // as Qt's read-only boxes
 }
 
 void FastTextView::notifyTextChange(qsizetype position, const QString& removed,
@@ -142,7 +151,7 @@ qreal FastTextView::lineHeight() const
 
 int FastTextView::fullyVisibleLines() const
 {
-    return std::max(1, int((viewport()->height() - margin) / lineHeight()));
+    return std::max(1, int((viewport()->height() - topMargin()) / lineHeight()));
 }
 
 qreal FastTextView::wrapWidth() const
@@ -249,7 +258,7 @@ QRect FastTextView::cursorRect(qsizetype position) const
     const qsizetype lineStart = lines().lineStartOf(position);
     const std::optional<qsizetype> index = lineIndexOnScreen(lineStart);
     const qreal height = lineHeight();
-    const qreal y = index ? margin + qreal(*index) * height : -2 * height;
+    const qreal y = index ? topMargin() + qreal(*index) * height : -2 * height;
     const qreal x = margin + cursorX(position) - scrolledX();
     return QRectF(x, y, 1, height).toAlignedRect();
 }
@@ -257,7 +266,7 @@ QRect FastTextView::cursorRect(qsizetype position) const
 qsizetype FastTextView::positionAt(QPoint point) const
 {
     const qsizetype wanted =
-        std::max<qsizetype>(0, qsizetype(std::floor((point.y() - margin) / lineHeight())));
+        std::max<qsizetype>(0, qsizetype(std::floor((point.y() - topMargin()) / lineHeight())));
     qsizetype line = m_top;
     for (qsizetype i = 0; i < wanted; ++i) {
         const qsizetype next = lines().nextLine(line);
@@ -289,7 +298,7 @@ void FastTextView::paintEvent(QPaintEvent*)
     const qreal left = margin - scrolledX();
 
     m_laidOut.beginPaint(font(), logicalDpiY());
-    qreal y = margin;
+    qreal y = topMargin();
     for (qsizetype line = m_top; line >= 0 && y < viewport()->height();
          line = lines().nextLine(line), y += height) {
         const qsizetype end = lines().lineEnd(line);

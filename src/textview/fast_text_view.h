@@ -70,6 +70,11 @@ public:
     void stopBackgroundWork() { m_wrapAhead.stop(); }
     bool isWorkingInBackground() const { return m_wrapAhead.isActive(); }
 
+    // A read-only box shows a text the program sets, to read, select and copy: the keys, the
+    // mouse, input methods and assistive technology change nothing, and Tab moves the focus on.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_editor.isReadOnly(); }
+
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     // A text the undo history forgets (its oldest steps, the steps a new edit leaves nothing to
     // redo, the whole history a large setText clears) goes to onForgotten rather than being
@@ -109,6 +114,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void textChanged();
+    // After textChanged, when the whole text was replaced (setText, or the undo of one).
+    void textSet();
     void cursorPositionChanged();
     void selectionChanged();
 
@@ -135,6 +142,8 @@ protected:
 
     // The margin around the text, as in Qt's own boxes.
     static constexpr int margin = 4;
+    // The margin above the first line; a one-line box gives way where its line is tall.
+    virtual qreal topMargin() const { return margin; }
 
     // A key of the box: what matches it, whether it wins over the window's shortcuts, and what
     // it does (nothing: it is only claimed).

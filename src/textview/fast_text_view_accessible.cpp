@@ -137,7 +137,9 @@ QString FastTextViewAccessible::text(QAccessible::Text kind) const
 void FastTextViewAccessible::setText(QAccessible::Text kind, const QString& text)
 {
     if (kind == QAccessible::Value) {
-        view()->setText(text);
+        if (!view()->isReadOnly()) {
+            view()->setText(text);
+        }
     } else {
         QAccessibleWidget::setText(kind, text);
     }
@@ -146,7 +148,8 @@ void FastTextViewAccessible::setText(QAccessible::Text kind, const QString& text
 QAccessible::State FastTextViewAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    state.editable = true;
+    state.editable = !view()->isReadOnly();
+    state.readOnly = view()->isReadOnly();
     state.multiLine = view()->inputMethodHints().testFlag(Qt::ImhMultiLine);
     state.selectableText = true;
     return state;
@@ -241,7 +244,7 @@ bool FastTextViewAccessible::takesInput() const
 {
     // A window that holds its boxes (during an exchange) takes their focus first and disables
     // them a moment later: an assistive technology's edit must not reach them meanwhile either.
-    return view()->isEnabled() && view()->focusPolicy() != Qt::NoFocus;
+    return view()->isEnabled() && view()->focusPolicy() != Qt::NoFocus && !view()->isReadOnly();
 }
 
 void FastTextViewAccessible::deleteText(int startOffset, int endOffset)

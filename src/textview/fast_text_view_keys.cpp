@@ -35,12 +35,18 @@ bool isAcceptableInput(const QKeyEvent* event)
     if (text.isEmpty()) {
         return false;
     }
+    const QChar c = text.at(0);
+    // The joiners and the bidirectional marks (Format, not printable) are text too: Persian and
+    // Indic scripts and emoji sequences need them. They come before the test of the modifiers,
+    // as some layouts type them with Ctrl+Shift.
+    if (c.category() == QChar::Other_Format) {
+        return true;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (modifiers == Qt::ControlModifier ||
         modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
         return false;
     }
-    const QChar c = text.at(0);
     if (c.isPrint() || c.category() == QChar::Other_PrivateUse) {
         return true;
     }

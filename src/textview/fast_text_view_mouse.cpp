@@ -118,6 +118,15 @@ QMenu* FastTextView::createStandardContextMenu(QWidget* parent)
         action->setEnabled(enabled);
         return action;
     };
+    if (isReadOnly()) {
+        // As Qt's read-only boxes: only what reads the text.
+        add(QApplication::translate("QWidgetTextControl", "&Copy"), QKeySequence::Copy,
+            hasSelection(), &FastTextView::copy);
+        menu->addSeparator();
+        add(QApplication::translate("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
+            !text().isEmpty(), &FastTextView::selectAll);
+        return menu;
+    }
     add(QApplication::translate("QWidgetTextControl", "&Undo"), QKeySequence::Undo,
         isUndoAvailable(), &FastTextView::undo);
     add(QApplication::translate("QWidgetTextControl", "&Redo"), QKeySequence::Redo,

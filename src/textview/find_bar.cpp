@@ -115,6 +115,7 @@ FindBar::FindBar(FastTextView* view, std::shared_ptr<LatestSearch> latest)
     connect(m_box, &LineView::textChanged, this, &FindBar::showPlaceholder);
     connect(m_case, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
     connect(view, &FastTextView::textChanged, this, &FindBar::textEdited);
+    connect(view, &FastTextView::textSet, this, &FindBar::textSet);
 }
 
 void FindBar::open()
@@ -332,6 +333,17 @@ void FindBar::textEdited()
         }
     }
     showCount();
+}
+
+void FindBar::textSet()
+{
+    // The count has started again (textEdited); which match is current is found afresh.
+    if (m_search.isEmpty() || !isVisible()) {
+        return;
+    }
+    m_origin = m_view->cursorPosition();
+    m_finding = {m_origin, false, {m_origin, 0}};
+    findSome();
 }
 
 void FindBar::timerEvent(QTimerEvent* event)

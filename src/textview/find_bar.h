@@ -25,7 +25,8 @@ class QLabel;
 //
 // The current match is the box's selection; the others that show are highlighted. Matches are
 // counted a few milliseconds at a time after each change ("3 of 120+" until the count is done);
-// the match that typing finds is searched for so too, when it takes longer than that.
+// the match that typing finds is searched for so too, when it takes longer than that. A new
+// text (a new response) is searched again from its caret, as if the needle had been typed.
 class FindBar : public QFrame {
     Q_OBJECT
 
@@ -63,6 +64,7 @@ private:
     void searchAsTyped();
     void findSome();
     void textEdited();
+    void textSet();
     void useSearch(const TextSearch& search);
     void restartCount();
     void countSome();

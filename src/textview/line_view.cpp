@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 LineView::LineView(QWidget* parent) : FastTextView(parent)
@@ -69,6 +70,22 @@ void LineView::wheelEvent(QWheelEvent* event)
     event->ignore(); // as Qt's line edit: the window may scroll
 }
 
+void LineView::resizeEvent(QResizeEvent* event)
+{
+    FastTextView::resizeEvent(event);
+    // As Qt's line edit: a row that fits shows from its start, a longer one with no blank past
+    // its end, whatever a narrower box scrolled it to (a box is made before its window's size).
+    const qsizetype rowStart = textLines().lineStartOf(cursorPosition());
+    const qreal rowWidth = cursorX(textLines().lineEnd(rowStart));
+    const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
+    const qreal scrollX = std::clamp<qreal>(m_scrollX, 0, std::max<qreal>(rowWidth - width + 1, 0));
+    if (scrollX != m_scrollX) {
+        m_scrollX = scrollX;
+        viewport()->update();
+    }
+    ensureCursorVisible();
+}
+
 void LineView::focusInEvent(QFocusEvent* event)
 {
     FastTextView::focusInEvent(event);
@@ -101,6 +118,14 @@ qsizetype LineView::drawnEnd(qsizetype /*lineStart*/, qsizetype lineEnd) const
     // The row is laid out whole: it scrolls sideways, and no row is longer than
     // TextLines::maxLineLength.
     return lineEnd;
+}
+
+qreal LineView::topMargin() const
+{
+    // The line keeps within the box: where the font leaves less room than the margins, they
+    // give way, evenly above and below.
+    const qreal spare = viewport()->height() - std::ceil(QFontMetricsF(font()).lineSpacing());
+    return std::clamp<qreal>(std::floor(spare / 2), 0, margin);
 }
 
 void LineView::clipText(QPainter& painter) const

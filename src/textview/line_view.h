@@ -26,6 +26,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -33,6 +34,7 @@ protected:
     qreal wrapWidth() const override;
     qsizetype drawnEnd(qsizetype lineStart, qsizetype lineEnd) const override;
     qreal scrolledX() const override { return m_scrollX; }
+    qreal topMargin() const override;
     void clipText(QPainter& painter) const override;
     void ensureCursorVisible() override;
 

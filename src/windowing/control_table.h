@@ -15,7 +15,7 @@ enum class ControlKind {
     PictureButton, // with a picture in place of a caption
     PictureFrame,
     List,         // a list of items to pick one from
-    ReadOnlyText, // several lines shown, wrapped, read-only
+    ReadOnlyText, // several lines shown, wrapped, read-only (a TextArea)
     PasswordBox,  // one-line text box that hides what is typed
     ComboBox,     // a drop-down list of items to pick one from
 };

@@ -9,15 +9,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -81,10 +82,9 @@ QWidget* createControl(const ControlRow& control, QWidget* parent)
         return list;
     }
     case ControlKind::ReadOnlyText: {
-        auto* text = new QPlainTextEdit(parent);
+        // The program's own box: a text of any size shows at once, one long line included.
+        auto* text = new TextArea(parent);
         text->setReadOnly(true);
-        text->setTabChangesFocus(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         return text;
     }
     case ControlKind::PasswordBox: {
@@ -105,6 +105,29 @@ bool hasCaption(ControlKind kind)
 {
     return kind == ControlKind::Label || kind == ControlKind::CheckBox ||
            kind == ControlKind::PushButton;
+}
+
+// A one-line box keeps its place and size; its font gives way where the window's is too tall
+// for it, so that its line shows whole (the commas of "a,b" not cut to dots).
+void fitLine(LineView* box)
+{
+    // Never below this: a box too small even for it cuts its line instead.
+    constexpr qreal smallestPointSize = 6.0;
+    const int room = box->height() - 2 * box->frameWidth();
+    QFont font = box->font();
+    qreal size = font.pointSizeF();
+    if (size <= 0) {
+        return; // a font in pixels is the caller's choice
+    }
+    const auto tall = [&] { return std::ceil(QFontMetricsF(font, box).lineSpacing()) > room; };
+    if (!tall()) {
+        return;
+    }
+    while (tall() && size > smallestPointSize) {
+        size = std::max(smallestPointSize, size - 0.25);
+        font.setPointSizeF(size);
+    }
+    box->setFont(font);
 }
 
 bool takesFocus(ControlKind kind)
@@ -142,6 +165,9 @@ Controls buildWindow(QWidget& window, const WindowTable& table)
         widget->setGeometry(control.place.toPixels());
         if (hasCaption(control.kind)) {
             captions.append(widget);
+        }
+        if (control.kind == ControlKind::LineView) {
+            fitLine(static_cast<LineView*>(widget));
         }
         if (!control.accessibleName.isEmpty()) {
             focusTarget(widget)->setAccessibleName(control.accessibleName);

@@ -7,6 +7,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The exchange's failure inside the reading's own: its code and text, without a second
+// "Error:" (errorText gives the reading's failure its one).
+QString innerText(const Failure& failure)
+{
+    return QString::number(failure.code) + u" - "_s + failure.description;
+}
+
+} // namespace
+
 ExchangeFetcher::ExchangeFetcher(HttpBounds bounds) : m_bounds(std::move(bounds)) {}
 
 ExchangeFetcher::~ExchangeFetcher() = default;
@@ -59,11 +70,11 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
                      {});
             } else if (failure.notSent) {
                 done(Failure{WsdlError::CannotRead,
-                             u"%1 cannot be read: %2"_s.arg(address, errorText(failure))},
+                             u"%1 cannot be read: %2"_s.arg(address, innerText(failure))},
                      {});
             } else {
                 done(Failure{WsdlError::Unreachable,
-                             u"%1 cannot be reached: %2"_s.arg(address, errorText(failure))},
+                             u"%1 cannot be reached: %2"_s.arg(address, innerText(failure))},
                      {});
             }
         });

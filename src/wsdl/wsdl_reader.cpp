@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,7 @@ void WsdlReader::start(const QString& address)
     }
     m_bound.start(m_totalBound);
     m_job = std::make_shared<Job>();
+    m_bytesRead = 0;
     try {
         m_job->loader = std::make_unique<DescriptionLoader>(DescriptionLoader::addressUrl(address));
     } catch (const Failure& failure) {
@@ -104,6 +106,9 @@ void WsdlReader::fail(const Failure& failure)
     }
     m_running = false;
     m_bound.stop();
+    if (failure.code == WsdlError::TooLarge) {
+        m_bytesRead = std::max(m_bytesRead, WsdlError::maxBytes);
+    }
     // Addresses in the texts keep their user names, not their passwords.
     Q_EMIT failed(Failure{failure.code, withoutPasswords(failure.description), failure.notSent});
 }
@@ -150,6 +155,7 @@ void WsdlReader::fetchNext()
     m_fetching->fetch(*url, m_job->loader->remainingBytes(),
                       [this](std::optional<Failure> failure, QByteArray bytes) {
                           m_fetching = nullptr;
+                          m_bytesRead += bytes.size();
                           if (failure) {
                               fail(*failure);
                               return;

@@ -35,6 +35,10 @@ public:
     // after, unheard.
     void cancel();
     bool isRunning() const { return m_running; }
+    // The bytes of the latest reading's documents, counted as they came; a reading refused as
+    // too large counts the bound it passed. (Whoever keeps memory for later knows from it when
+    // a reading has been large.)
+    qint64 bytesRead() const { return m_bytesRead; }
 
 Q_SIGNALS:
     // Now and then while a large document is parsed: its bytes parsed and its size.
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<Job> m_job;
     DocumentFetcher* m_fetching = nullptr;
     bool m_running = false;
+    qint64 m_bytesRead = 0;
     std::chrono::milliseconds m_totalBound = defaultTotalBound;
     QTimer m_bound;
     QThreadPool m_parsing;

@@ -1,16 +1,32 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
+#include <windowing/text_area.h>
 
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 
 #include <wsdl/wsdl_reader.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// An operation's text as the list shows it: a name of a megabyte would cost the list's every
+// paint and every question of assistive technology its whole length.
+QString listedText(const QString& text)
+{
+    constexpr qsizetype shown = 200;
+    if (text.size() <= shown) {
+        return text;
+    }
+    const qsizetype cut = text[shown - 1].isHighSurrogate() ? shown - 1 : shown;
+    return text.left(cut) + u'…';
+}
+
+} // namespace
 
 QString frmReadWsdl::addressFor(const QString& urlWs, const QString& instructionText)
 {
@@ -27,7 +43,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     : QWidget(parent), m_controls(buildWindow(*this, table())),
       m_address(qobject_cast<LineView*>(m_controls.value(u"txtAddress"_s))),
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
-      m_sample(qobject_cast<QPlainTextEdit*>(m_controls.value(u"txtSample"_s))),
+      m_sample(qobject_cast<TextArea*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
       m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))),
       m_reader(std::make_unique<WsdlReader>(std::move(http)))
@@ -42,6 +58,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     m_use->setEnabled(false);
     // One line each: the list lays out tens of thousands of operations without measuring each.
     m_operations->setUniformItemSizes(true);
+    m_sample->setXmlColouring(true); // as the main window's XML boxes
 
     auto button = [this](const QString& name) {
         return qobject_cast<QPushButton*>(m_controls.value(name));
@@ -59,6 +76,9 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
         setStatus(u"Reading... %1 MB of %2 MB"_s.arg(parsed / 1000000).arg(total / 1000000));
     });
     connect(m_reader.get(), &WsdlReader::resolving, this, [this] { setStatus(u"Resolving..."_s); });
+    const auto ended = [this] { Q_EMIT readingEnded(m_reader->bytesRead()); };
+    connect(m_reader.get(), &WsdlReader::finished, this, ended);
+    connect(m_reader.get(), &WsdlReader::failed, this, ended);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 
@@ -69,18 +89,47 @@ frmReadWsdl::~frmReadWsdl() = default;
 
 void frmReadWsdl::setStatus(const QString& text)
 {
-    m_status->setText(text);
+    m_statusText = text;
+    // While a press runs the main window's boxes take nothing: Use waits, and says why.
+    m_status->setText(!m_pressRunning  ? text
+                      : text.isEmpty() ? u"a press is running"_s
+                                       : text + u" · a press is running"_s);
+}
+
+void frmReadWsdl::setPressRunning(bool running)
+{
+    m_pressRunning = running;
+    m_use->setEnabled(m_selected.has_value() && !running);
+    setStatus(m_statusText);
 }
 
 void frmReadWsdl::read()
 {
     m_operations->clear();
-    m_sample->clear();
+    m_sample->setText({});
     m_description.reset();
     m_selected.reset();
     m_use->setEnabled(false);
     setStatus(u"Reading..."_s);
-    m_reader->start(m_address->text());
+    m_readAddress = m_address->text();
+    keep();
+    m_reader->start(m_readAddress);
+}
+
+void frmReadWsdl::restore(const KeptReading& kept)
+{
+    m_address->setText(kept.address);
+    m_address->setSelection(kept.address.size(), kept.address.size());
+    m_readAddress = kept.address;
+    if (kept.description) {
+        showOperations(kept.description);
+        m_operations->setCurrentRow(kept.row);
+    }
+}
+
+void frmReadWsdl::keep()
+{
+    Q_EMIT readingChanged({m_readAddress, m_description, m_operations->currentRow()});
 }
 
 void frmReadWsdl::closeEvent(QCloseEvent* event)
@@ -120,7 +169,7 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
     QStringList texts;
     texts.reserve(count);
     for (const ListedOperation& operation : m_description->operations) {
-        texts.append(operation.text);
+        texts.append(listedText(operation.text));
     }
     m_operations->addItems(texts);
     m_operations->setCurrentRow(0);
@@ -130,8 +179,9 @@ void frmReadWsdl::showOperations(std::shared_ptr<const Description> description)
 void frmReadWsdl::selectionChanged()
 {
     const int row = m_operations->currentRow();
+    keep();
     m_selected.reset();
-    m_sample->clear();
+    m_sample->setText({});
     m_use->setEnabled(false);
     if (!m_description || row < 0 || row >= m_description->operations.size()) {
         return;
@@ -151,13 +201,13 @@ void frmReadWsdl::selectionChanged()
         status += u" · attachments are not sent: "_s + m_selected->attachments.join(u", "_s);
     }
     setStatus(status);
-    m_sample->setPlainText(m_selected->request);
-    m_use->setEnabled(true);
+    m_sample->setText(m_selected->request);
+    m_use->setEnabled(!m_pressRunning);
 }
 
 void frmReadWsdl::use()
 {
-    if (!m_selected) {
+    if (!m_selected || m_pressRunning) {
         return;
     }
     const OperationSample sample = *m_selected;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kept_reading.h"
+
 #include <windowing/control_table.h>
 #include <windowing/window_builder.h>
 
@@ -14,8 +16,8 @@
 class LineView;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
+class TextArea;
 class WsdlReader;
 
 // The window "Read WSDL": reads a service's description, lists its SOAP operations and
@@ -37,10 +39,20 @@ public:
 
     // Starts reading the address in the box (the "Read" button).
     void read();
+    // Shows a reading kept from an earlier window: its address, its list and its selection.
+    void restore(const KeptReading& kept);
+    // While a press of the main window runs, Use (and Return or a double click on an
+    // operation) does nothing and is disabled, and the status says why.
+    void setPressRunning(bool running);
 
 Q_SIGNALS:
     // "Use": the main window takes the sample; the window closes after.
     void used(const OperationSample& sample);
+    // What the window shows has changed: a reading began or ended, another operation was
+    // selected.
+    void readingChanged(const KeptReading& reading);
+    // A reading has ended, read or not, after `bytes` of documents.
+    void readingEnded(qint64 bytes);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,15 +64,19 @@ private:
     void use();
     void escape();
     void setStatus(const QString& text);
+    void keep();
 
     Controls m_controls;
     LineView* m_address;
     QListWidget* m_operations;
-    QPlainTextEdit* m_sample;
+    TextArea* m_sample;
     QLabel* m_status;
     QPushButton* m_use;
     std::unique_ptr<WsdlReader> m_reader;
     std::shared_ptr<const Description> m_description;
     std::optional<OperationSample> m_selected;
     QString m_listedStatus;
+    QString m_readAddress; // of the latest reading
+    QString m_statusText;  // without the note of a running press
+    bool m_pressRunning = false;
 };

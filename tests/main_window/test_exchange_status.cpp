@@ -72,6 +72,11 @@ void ExchangeStatusTest::outcomeText_data()
         << u"<Fault><faultcode>c</faultcode><faultstring>"_s + QString(300, u'x') +
                u"</faultstring></Fault>"_s
         << u"500 Internal Server Error · 312 B · 35 ms · c: "_s + QString(200, u'x');
+    QTest::newRow("a fault string past the 64 Ki units searched: its first 200")
+        << answered(500, "HTTP/1.1 500 Internal Server Error", 312) << 35
+        << u"<Fault><faultcode>c</faultcode><faultstring>"_s + QString(70000, u'x') +
+               u"</faultstring></Fault>"_s
+        << u"500 Internal Server Error · 312 B · 35 ms · c: "_s + QString(200, u'x');
     QTest::newRow("no response") << failed({7, u"Couldn't connect to server"_s}) << 3 << QString()
                                  << u"No response · Couldn't connect to server"_s + earlier;
     QTest::newRow("cancelled") << failed({FailureCode::Cancelled, u"Cancelled"_s}) << 3249
@@ -152,6 +157,14 @@ void ExchangeStatusTest::soapFault_data()
     QTest::newRow("not XML") << u"<html>500 <b>oops"_s << false << QString() << QString();
     QTest::newRow("a fault past the first 64 Ki units")
         << u"<a>"_s + QString(70000, u' ') + fault + u"</a>"_s << false << QString() << QString();
+    QTest::newRow("a fault string past the first 64 Ki units: its start")
+        << u"<Fault><faultcode>c</faultcode><faultstring>"_s + QString(70000, u'x') +
+               u"</faultstring></Fault>"_s
+        << true << u"c"_s << QString(200, u'x');
+    QTest::newRow("a SOAP 1.2 reason past the first 64 Ki units: its start")
+        << u"<Fault><Code><Value>s:Receiver</Value></Code><Reason><Text>"_s + QString(70000, u'y') +
+               u"</Text></Reason></Fault>"_s
+        << true << u"s:Receiver"_s << QString(200, u'y');
     QTest::newRow("a large answer without the word")
         << u"<soap:Envelope><soap:Body><R>"_s + QString(70000, u'x') +
                u"</R></soap:Body></soap:Envelope>"_s

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void controls_initialState();
     void captions_shareTheLargestSizeThatFits_data();
     void captions_shareTheLargestSizeThatFits();
+    void lineBoxes_showTheirLineWhole_data();
+    void lineBoxes_showTheirLineWhole();
     void focus_startsOnGetItAndFollowsTheTable_data();
     void focus_startsOnGetItAndFollowsTheTable();
     void returnKey_pressesTheFocusedButtonOnly_data();
@@ -325,6 +328,51 @@ void MainWindowTest::captions_shareTheLargestSizeThatFits()
         allFitLarger = allFitLarger && showsWholeCaption(caption);
     }
     QVERIFY(!allFitLarger);
+}
+
+void MainWindowTest::lineBoxes_showTheirLineWhole_data()
+{
+    QTest::addColumn<qreal>("systemSize");
+    // The suite runs again at scale factors 1.5 and 2.
+    QTest::newRow("a 10 pt system font") << 10.0;
+    QTest::newRow("a 16 pt system font") << 16.0;
+    QTest::newRow("a 24 pt system font") << 24.0;
+}
+
+void MainWindowTest::lineBoxes_showTheirLineWhole()
+{
+    QFETCH(qreal, systemSize);
+    const QFont systemFont = QApplication::font();
+    QFont font = systemFont;
+    font.setPointSizeF(systemSize);
+    QApplication::setFont(font);
+    // The system's font comes back after the window: boxes that follow it would change with it.
+    const auto restore = qScopeGuard([&systemFont] { QApplication::setFont(systemFont); });
+    frmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int boxes = 0;
+    for (const ControlRow& row : frmMain::table().controls) {
+        if (row.kind != ControlKind::LineView) {
+            continue;
+        }
+        auto* box = window.findChild<LineView*>(row.name);
+        QVERIFY(box != nullptr);
+        ++boxes;
+        // The place and size of the window's table, and the line inside the contents.
+        QCOMPARE(box->geometry(), row.place.toPixels());
+        box->setText(u"field1,field2"_s);
+        const QRect line = box->cursorRect(0).united(box->cursorRect(box->text().size()));
+        QVERIFY2(box->viewport()->rect().contains(line),
+                 qPrintable(u"%1: line %2+%3 in %4"_s.arg(row.name)
+                                .arg(line.top())
+                                .arg(line.height())
+                                .arg(box->viewport()->height())));
+        // The font gives way only where it must.
+        QVERIFY(box->font().pointSizeF() <= systemSize);
+        QVERIFY(box->font().pointSizeF() >= std::min(systemSize, 10.0) - 4);
+    }
+    QCOMPARE(boxes, 4);
 }
 
 void MainWindowTest::focus_startsOnGetItAndFollowsTheTable_data()

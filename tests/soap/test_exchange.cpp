@@ -68,6 +68,7 @@ private Q_SLOTS:
     void post_bounds();
     void exchange_getSignalsHeadChunksProgressAndEnd();
     void exchange_notKeepingTheBody_signalsEveryPiece();
+    void exchange_notKeepingALargeBody_holdsAFewMegabytesAtATime();
     void exchange_endsOnce_data();
     void exchange_endsOnce();
 
@@ -561,6 +562,30 @@ void ExchangeTest::exchange_notKeepingTheBody_signalsEveryPiece()
     QCOMPARE(announced, body.size());
     QCOMPARE(response.bodyBytes, body.size());
     QVERIFY(response.body.isEmpty());
+}
+
+// A fast service's large body comes in pieces of a few megabytes, each handed on before the next
+// is read, not piled up while the socket has bytes; all of it, in order.
+void ExchangeTest::exchange_notKeepingALargeBody_holdsAFewMegabytesAtATime()
+{
+    QByteArray body;
+    for (int line = 0; body.size() < 24 * 1024 * 1024; ++line) {
+        body += "<line>" + QByteArray::number(line) + "</line>\n";
+    }
+    m_server->handle("/large", LoopbackServer::reply(LoopbackServer::response(200, body)));
+    Exchange exchange;
+    exchange.setKeepsBody(false);
+    QSignalSpy finished(&exchange, &Exchange::finished);
+    QByteArray pieces;
+    qsizetype largest = 0;
+    connect(&exchange, &Exchange::dataReceived, this, [&](QByteArrayView piece) {
+        pieces += piece;
+        largest = qMax(largest, piece.size());
+    });
+    exchange.start({"POST", m_server->url(u"/large"_s), {}, "x"});
+    QVERIFY(finished.wait(20000));
+    QVERIFY(pieces == body);
+    QVERIFY2(largest <= 5 * 1024 * 1024, qPrintable(QString::number(largest)));
 }
 
 void ExchangeTest::exchange_endsOnce_data()

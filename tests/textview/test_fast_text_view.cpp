@@ -27,6 +27,9 @@ private Q_SLOTS:
     void sameAsQtsBox();
     void sameAsQtsBoxOnRandomKeys_data();
     void sameAsQtsBoxOnRandomKeys();
+    void typedCharacters_data();
+    void typedCharacters();
+    void readOnly_changesNothing();
     void primarySelection_sameAsQtsBox();
     void contextMenu_sameAsQtsBox();
     void inputMethod_sameAsQtsBox();
@@ -202,6 +205,76 @@ void FastTextViewTest::sameAsQtsBoxOnRandomKeys()
                      what.constData());
         }
     }
+}
+
+void FastTextViewTest::typedCharacters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+    QTest::newRow("letter") << u"a"_s << none << true;
+    QTest::newRow("letter, Ctrl") << u"a"_s << ctrl << false;
+    QTest::newRow("letter, Ctrl+Shift") << u"A"_s << ctrlShift << false;
+    QTest::newRow("letter, AltGr") << u"@"_s << altGr << true;
+    QTest::newRow("zero width non-joiner") << u"\u200C"_s << none << true;
+    QTest::newRow("zero width non-joiner, Ctrl+Shift") << u"\u200C"_s << ctrlShift << true;
+    QTest::newRow("zero width joiner") << u"\u200D"_s << none << true;
+    QTest::newRow("zero width joiner, Ctrl") << u"\u200D"_s << ctrl << true;
+    QTest::newRow("left-to-right mark") << u"\u200E"_s << none << true;
+    QTest::newRow("right-to-left mark, Ctrl+Shift") << u"\u200F"_s << ctrlShift << true;
+    QTest::newRow("soft hyphen") << u"\u00AD"_s << none << true;
+    QTest::newRow("private use") << u"\uE000"_s << none << true;
+    QTest::newRow("surrogate pair") << u"\U0001F600"_s << none << true;
+    QTest::newRow("control character") << u"\u0007"_s << none << false;
+    QTest::newRow("escape") << u"\u001B"_s << none << false;
+}
+
+void FastTextViewTest::readOnly_changesNothing()
+{
+    FastTextView view;
+    view.setReadOnly(true);
+    view.setText(u"xy"_s);
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+    QTest::keyClicks(&view, u"ab"_s);
+    QKeyEvent joiner(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u200C"_s);
+    QApplication::sendEvent(&view, &joiner);
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Delete}) {
+        view.selectAll();
+        const QKeySequence sequence(key);
+        QTest::keySequence(&view, sequence);
+    }
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"ime"_s);
+    QApplication::sendEvent(&view, &commit);
+    auto* accessible = QAccessible::queryAccessibleInterface(&view);
+    accessible->editableTextInterface()->insertText(0, u"at"_s);
+    accessible->setText(QAccessible::Value, u"set"_s);
+    QCOMPARE(view.text(), u"xy"_s);
+    QVERIFY(accessible->state().readOnly && !accessible->state().editable);
+    // Copying still works.
+    view.selectAll();
+    view.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"xy"_s);
+}
+
+void FastTextViewTest::typedCharacters()
+{
+    QFETCH(QString, typed);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, accepted);
+    FastTextView view;
+    view.setText(u"xy"_s);
+    view.setSelection(1, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, typed);
+    QApplication::sendEvent(&view, &press);
+    QCOMPARE(view.text(), accepted ? QString(u"x"_s + typed + u"y"_s) : u"xy"_s);
 }
 
 void FastTextViewTest::primarySelection_sameAsQtsBox()

@@ -203,6 +203,12 @@ void FindBarTest::count_goesOnInSlices_andAgainAfterAnEdit()
     // An edit counts again; the caret left the match, so which one it was is not known.
     w.first->replaceRange(0, 0, u"b"_s);
     QTRY_COMPARE(w.count(), u"? of %1"_s.arg((20 << 20) + 1));
+    // A new text (a new response) is searched again: its first match is current, not "?".
+    w.first->setText(u"xb"_s.repeated(50));
+    QTRY_COMPARE(w.count(), u"1 of 50"_s);
+    QCOMPARE(w.first->anchorPosition(), 1);
+    w.first->setText(u"ab"_s.repeated(10 << 20));
+    QTRY_COMPARE(w.count(), u"1 of %1"_s.arg(10 << 20));
 }
 
 void FindBarTest::buttons_doWhatTheirKeysDo_data()

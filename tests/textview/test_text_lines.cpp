@@ -36,6 +36,8 @@ private Q_SLOTS:
     void edits_leaveWhatSettingTheTextGives();
     void runs_breakWithinTheBound_data();
     void runs_breakWithinTheBound();
+    void markup_breaksBetweenTags_data();
+    void markup_breaksBetweenTags();
     void farLines_sameAsWrappedFromTheStart_data();
     void farLines_sameAsWrappedFromTheStart();
     void segments_startLinesAfresh_data();
@@ -144,6 +146,42 @@ void TextLinesTest::runs_breakWithinTheBound()
         covered = end;
     }
     QCOMPARE(covered, text.size());
+}
+
+void TextLinesTest::markup_breaksBetweenTags_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("betweenTags"); // every wrap falls after ">" or before "<"
+    // A one-line response: a tag ends or starts every few characters.
+    QTest::newRow("one-line response")
+        << u"<AddResponse><AddResult>3</AddResult></AddResponse>"_s.repeated(200) << true;
+    QTest::newRow("tags only") << u"<a><b></b></a>"_s.repeated(500) << true;
+    // A name longer than a line has no tag to break at: it breaks anywhere, as plain text.
+    QTest::newRow("a long name") << QString(u"<"_s + QString(3000, u'n') + u">x</"_s +
+                                            QString(3000, u'n') + u">"_s)
+                                 << false;
+}
+
+void TextLinesTest::markup_breaksBetweenTags()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, betweenTags);
+    TextBuffer buffer;
+    TextLines lines(buffer);
+    lines.setWidth(600);
+    buffer.setText(text);
+    qsizetype wraps = 0;
+    qsizetype inNames = 0;
+    for (qsizetype line = 0; lines.nextLine(line) >= 0; line = lines.nextLine(line)) {
+        const qsizetype end = lines.lineEnd(line);
+        QVERIFY(end - line <= TextLines::maxLineLength);
+        ++wraps;
+        if (text[end - 1] != u'>' && text[end] != u'<') {
+            ++inNames;
+        }
+    }
+    QVERIFY(wraps > 10);
+    QCOMPARE(inNames == 0, betweenTags);
 }
 
 void TextLinesTest::farLines_sameAsWrappedFromTheStart_data()

@@ -3,6 +3,7 @@
 
 #include <windowing/message_box.h>
 #include <windowing/picture_button.h>
+#include <windowing/place_beside.h>
 #include <windowing/text_area.h>
 #include <windowing/window_builder.h>
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void captions_shareTheLargestSizeThatFits_data();
     void captions_shareTheLargestSizeThatFits();
     void messageBox_isModalWithOneOkAndTheTitle();
+    void placeBeside_withinTheScreen_data();
+    void placeBeside_withinTheScreen();
     void pictureButton_showsThePictureOfItsState_data();
     void pictureButton_showsThePictureOfItsState();
 };
@@ -216,6 +219,36 @@ void WindowingTest::messageBox_isModalWithOneOkAndTheTitle()
     QCOMPARE(box.text, u"Error: Please, review the values of: URL, Soap Action, XML"_s);
     QVERIFY(box.modal);
     QCOMPARE(box.buttons.size(), 1);
+}
+
+void WindowingTest::placeBeside_withinTheScreen_data()
+{
+    QTest::addColumn<QRect>("opener");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("place");
+    const QSize window(640, 560);
+    // A screen of 1920 x 1050 at (0, 30).
+    QTest::newRow("room on the right") << QRect(100, 100, 938, 721) << window << QPoint(1038, 100);
+    QTest::newRow("room on the left only")
+        << QRect(900, 100, 938, 721) << window << QPoint(260, 100);
+    QTest::newRow("room on neither side: the larger side, moved in")
+        << QRect(400, 100, 1200, 721) << window << QPoint(0, 100);
+    QTest::newRow("room on neither side, more on the right")
+        << QRect(100, 100, 1200, 721) << window << QPoint(1280, 100);
+    QTest::newRow("low on the screen: moved up")
+        << QRect(100, 800, 938, 200) << window << QPoint(1038, 520);
+    QTest::newRow("above the screen's top: moved down")
+        << QRect(100, 0, 938, 200) << window << QPoint(1038, 30);
+    QTest::newRow("larger than the screen: its corner on it")
+        << QRect(100, 100, 938, 721) << QSize(2500, 1200) << QPoint(0, 30);
+}
+
+void WindowingTest::placeBeside_withinTheScreen()
+{
+    QFETCH(QRect, opener);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, place);
+    QCOMPARE(placeBeside(opener, size, QRect(0, 30, 1920, 1050)), place);
 }
 
 void WindowingTest::pictureButton_showsThePictureOfItsState_data()

@@ -1,4 +1,6 @@
+#include "support/raw_server.h"
 #include "support/shown_window.h"
+#include "support/soap_fixtures.h"
 #include "wsdl_fixtures.h"
 
 #include <main_window/frm_main.h>
@@ -8,11 +10,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +42,11 @@ private Q_SLOTS:
     void escape_closesWhenIdle();
     void use_fillsTheMainWindow();
     void use_byReturnOnAnItem();
+    void megabyteNames_showWithoutFreezing();
+    void reopened_showsTheAddressFromItsStart_andKeepsItsReading();
+    void use_waitsWhileAPressRuns();
+    void largeReading_isFollowedByTheIdleRelease_data();
+    void largeReading_isFollowedByTheIdleRelease();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -145,7 +154,10 @@ void ReadWsdlWindowTest::controls_haveTheirNames()
     QCOMPARE(name(u"cmdUse"_s), u"Use"_s);
     QCOMPARE(name(u"cmdClose"_s), u"Close"_s);
     QCOMPARE(control<QLabel>(window, u"lblStatus"_s)->accessibleDescription(), u"Status"_s);
-    QVERIFY(control<QPlainTextEdit>(window, u"txtSample"_s)->isReadOnly());
+    QVERIFY(control<TextArea>(window, u"txtSample"_s)->isReadOnly());
+    QVERIFY(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(u"txtSample"_s))
+                ->state()
+                .readOnly);
     QVERIFY(!control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
 }
 
@@ -162,7 +174,7 @@ void ReadWsdlWindowTest::read_listsAndShowsTheSample()
     QCOMPARE(list->item(0)->text(), u"Add"_s);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
-    QCOMPARE(outline(control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText()),
+    QCOMPARE(outline(control<TextArea>(window, u"txtSample"_s)->text()),
              u"{urn:t}Add\n  {urn:t}a=string\n  {urn:t}b=string\n"_s);
 }
 
@@ -261,13 +273,13 @@ void ReadWsdlWindowTest::use_fillsTheMainWindow()
     QCOMPARE(control<LineView>(window, u"txtAddress"_s)->cursorPosition(), m_wsdl.size());
     control<QPushButton>(window, u"cmdRead"_s)->click();
     QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
-    const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
+    const QString sample = control<TextArea>(window, u"txtSample"_s)->text();
     control<QPushButton>(window, u"cmdUse"_s)->click();
     QTRY_VERIFY(window.isNull() || !window->isVisible());
 
     QCOMPARE(url->text(), u"http://127.0.0.1:1/svc"_s);
     QCOMPARE(control<LineView>(&main, u"txtSoapAction"_s)->text(), u"\"http://tempuri.org/Add\""_s);
-    QCOMPARE(QString(request->text()).remove(u'\r'), sample); // the sample box shows LF only
+    QCOMPARE(QString(request->text()).remove(u'\r'), QString(sample).remove(u'\r'));
     QVERIFY(control<QCheckBox>(&main, u"chkString"_s)->isChecked());
     QCOMPARE(control<LineView>(&main, u"txtCampos"_s)->text(), u"tns:AddResult"_s);
     QCOMPARE(inputValues->text(), values);
@@ -294,6 +306,171 @@ void ReadWsdlWindowTest::use_byReturnOnAnItem()
     QTest::keyClick(control<QListWidget>(window, u"lstOperations"_s), Qt::Key_Return);
     QCOMPARE(used.size(), 1);
     QCOMPARE(used.first().fields, u"tns:AddResult"_s);
+}
+
+void ReadWsdlWindowTest::megabyteNames_showWithoutFreezing()
+{
+    // An operation and its input element named with a mebibyte each.
+    const QString name(qsizetype(1) << 20, u'n');
+    Operation op;
+    op.name = name;
+    op.inputParts = u"<part name=\"parameters\" element=\"tns:%1\"/>"_s.arg(name);
+    const QString path =
+        write(u"long-names.wsdl"_s,
+              definitions(schema(u"<xsd:element name=\"%1\"><xsd:complexType><xsd:sequence>"
+                                 "<xsd:element name=\"a\" type=\"xsd:int\"/></xsd:sequence>"
+                                 "</xsd:complexType></xsd:element>"_s.arg(name)) +
+                          service(op)));
+    frmReadWsdl* window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    control<LineView>(window, u"txtAddress"_s)->setText(path);
+    QElapsedTimer clock;
+    clock.start();
+    window->read();
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s,
+                              60000);
+    const qint64 listed = clock.elapsed();
+    auto* sample = control<TextArea>(window, u"txtSample"_s);
+    QVERIFY2(sample->text().contains(name + u'>'), qPrintable(sample->text().left(300)));
+    (void)window->grab(); // a paint of the window with the sample and the list
+    const qint64 painted = clock.elapsed();
+    // The list shows the name's start; assistive technology reads that, not a mebibyte.
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QCOMPARE(list->item(0)->text(), QString(200, u'n') + u'…');
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
+    QVERIFY(row != nullptr && row->text(QAccessible::Name).size() <= 201);
+    QElapsedTimer answers;
+    answers.start();
+    for (int i = 0; i < 100; ++i) {
+        (void)row->text(QAccessible::Name);
+        (void)list->visualItemRect(list->item(0));
+    }
+    const qint64 hundredAnswers = answers.elapsed();
+    qInfo("1 MiB names: listed and sample shown after %lld ms, painted after %lld ms, 100 "
+          "answers about the list's row in %lld ms",
+          listed, painted, hundredAnswers);
+}
+
+void ReadWsdlWindowTest::reopened_showsTheAddressFromItsStart_andKeepsItsReading()
+{
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(m_wsdl);
+    for (int opening = 0; opening < 2; ++opening) {
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+        QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+        QVERIFY2(!window.isNull(), qPrintable(QString::number(opening)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        // Within the screen (the test's screen is smaller than the main window; where beside
+        // it goes is placeBeside's table in the windowing tests).
+        QVERIFY(main.screen()->availableGeometry().contains(window->frameGeometry()));
+        auto* address = control<LineView>(window, u"txtAddress"_s);
+        QCOMPARE(address->text(), m_wsdl);
+        // The whole address fits: it shows from its start, the caret after its end.
+        QVERIFY(address->viewport()->width() > address->cursorRect(m_wsdl.size()).right());
+        QVERIFY(address->cursorRect(0).left() >= 0);
+        QCOMPARE(address->cursorPosition(), m_wsdl.size());
+        auto* list = control<QListWidget>(window, u"lstOperations"_s);
+        if (opening == 0) {
+            QCOMPARE(list->count(), 0);
+            window->read();
+            QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+        } else {
+            // Reopened: the list and the selection as they were, no reading again.
+            QCOMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->currentRow(), 0);
+            QVERIFY(control<QPushButton>(window, u"cmdUse"_s)->isEnabled());
+            QVERIFY(!control<TextArea>(window, u"txtSample"_s)->text().isEmpty());
+            control<QPushButton>(window, u"cmdUse"_s)->click();
+            QCOMPARE(control<LineView>(&main, u"txtUrl"_s)->text(), u"http://127.0.0.1:1/svc"_s);
+        }
+        window->close();
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+    }
+}
+
+void ReadWsdlWindowTest::use_waitsWhileAPressRuns()
+{
+    // A service that answers nothing until the press is cancelled.
+    RawServer server([](RawConnection& c) { c.waitForClose(); });
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(m_wsdl);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+    QVERIFY(!window.isNull());
+    QList<OperationSample> used;
+    connect(window, &frmReadWsdl::used, this,
+            [&used](const OperationSample& sample) { used.append(sample); });
+    window->read();
+    auto* status = control<QLabel>(window, u"lblStatus"_s);
+    QTRY_COMPARE(status->text(), u"1 operations"_s);
+    auto* use = control<QPushButton>(window, u"cmdUse"_s);
+    QVERIFY(use->isEnabled());
+
+    control<LineView>(&main, u"txtUrl"_s)->setText(server.url(u"/svc"_s));
+    control<LineView>(&main, u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    control<LineView>(&main, u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    control<LineView>(&main, u"txtCriterios"_s)->setText(u"42,seven"_s);
+    control<TextArea>(&main, u"txtXmlSoap"_s)->setText(SoapFixtures::request);
+    QSignalSpy started(&main, &frmMain::pressStarted);
+    QSignalSpy finished(&main, &frmMain::pressFinished);
+    control<QPushButton>(&main, u"cmdRequest"_s)->click();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(!use->isEnabled());
+    QCOMPARE(status->text(), u"1 operations · a press is running"_s);
+    // Neither Return nor a double click on the operation hands the sample over meanwhile.
+    auto* list = control<QListWidget>(window, u"lstOperations"_s);
+    QTest::keyClick(list, Qt::Key_Return);
+    Q_EMIT list->itemActivated(list->item(0));
+    QVERIFY(used.isEmpty());
+    QVERIFY(window->isVisible());
+
+    main.close(); // ends the exchange
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(use->isEnabled());
+    QCOMPARE(status->text(), u"1 operations"_s);
+    use->click();
+    QCOMPARE(used.size(), 1);
+}
+
+void ReadWsdlWindowTest::largeReading_isFollowedByTheIdleRelease_data()
+{
+    QTest::addColumn<qsizetype>("padding"); // bytes of documentation in the description
+    QTest::addColumn<bool>("released");
+    QTest::newRow("a small description") << qsizetype(1000) << false;
+    QTest::newRow("a description of 9 MB") << qsizetype(9) * 1000 * 1000 << true;
+}
+
+void ReadWsdlWindowTest::largeReading_isFollowedByTheIdleRelease()
+{
+    QFETCH(qsizetype, padding);
+    QFETCH(bool, released);
+    Operation op;
+    op.inputParts = u"<part name=\"a\" type=\"xsd:int\"/>"_s;
+    op.style = u"rpc"_s;
+    const QString path =
+        write(u"padded.wsdl"_s, definitions(u"<documentation>"_s + QString(padding, u'd') +
+                                            u"</documentation>"_s + service(op)));
+    frmMain main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    control<LineView>(&main, u"txtUrl"_s)->setText(path);
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmReadWsdl> window = shownWindow<frmReadWsdl>();
+    QVERIFY(!window.isNull());
+    QVERIFY(!main.responseBuffers().isReleaseScheduled());
+    window->read();
+    QTRY_COMPARE(control<QLabel>(window, u"lblStatus"_s)->text(), u"1 operations"_s);
+    QCOMPARE(main.responseBuffers().isReleaseScheduled(), released);
 }
 
 QTEST_MAIN(ReadWsdlWindowTest)

@@ -142,6 +142,7 @@ void WsdlHttpTest::read()
         QCOMPARE(server.requestCount(), 2);
     } else {
         QVERIFY2(outcome.error.startsWith(error), qPrintable(outcome.error));
+        QCOMPARE(outcome.error.count(u"Error:"_s), 1);
         QVERIFY(!outcome.description);
     }
 }
@@ -170,7 +171,7 @@ void WsdlHttpTest::readFromHostileServer_data()
         << u"Error: 1103 - {root}/svc?wsdl is not XML"_s;
     QTest::newRow("a password in an address that cannot be reached")
         << RawServer::Script() << true << fiveMinutes
-        << u"Error: 1101 - {root}/svc?wsdl cannot be reached: "_s;
+        << u"Error: 1101 - {root}/svc?wsdl cannot be reached: 7 - "_s;
     QTest::newRow("a reason phrase with a right-to-left override and a control character")
         << replying(httpHead("404 \xE2\x80\xAEKO rorrE\x07", "Content-Length: 0\r\n")) << false
         << fiveMinutes << u"Error: 1102 - {root}/svc?wsdl answered HTTP/1.1 404 KO rorrE\uFFFD"_s;
@@ -211,6 +212,7 @@ void WsdlHttpTest::readFromHostileServer()
     const QString expected = QString(error).replace(u"{root}"_s, root);
     QVERIFY2(outcome.error.startsWith(expected), qPrintable(outcome.error));
     QVERIFY2(!outcome.error.contains(u"secret"_s), qPrintable(outcome.error));
+    QCOMPARE(outcome.error.count(u"Error:"_s), 1);
     QVERIFY(!outcome.error.contains(u'\u202E'));
 }
 

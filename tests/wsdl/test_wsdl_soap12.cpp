@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -126,10 +125,11 @@ void WsdlSoap12Test::walk(frmMain& main, const QString& urlWs, const QString& op
     QCOMPARE(items.size(), 1);
     list->setCurrentItem(items.first());
     seen.readStatus = status->text();
-    const QString sample = control<QPlainTextEdit>(window, u"txtSample"_s)->toPlainText();
+    const QString sample = control<TextArea>(window, u"txtSample"_s)->text();
     control<QPushButton>(window, u"cmdUse"_s)->click();
     // What Use put in the box is the sample the window showed.
-    QCOMPARE(QString(control<TextArea>(&main, u"txtXmlSoap"_s)->text()).remove(u'\r'), sample);
+    QCOMPARE(QString(control<TextArea>(&main, u"txtXmlSoap"_s)->text()).remove(u'\r'),
+             QString(sample).remove(u'\r'));
     auto* inputValues = control<LineView>(&main, u"txtCriterios"_s);
     QTRY_COMPARE(QApplication::focusWidget(), inputValues);
     inputValues->setText(values);

@@ -168,6 +168,9 @@ TextChange TextEditor::selectParagraph()
 TextChange TextEditor::edit(qsizetype start, qsizetype end, const QString& inserted,
                             TextEdit::Kind kind)
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     TextChange change = unchanged();
     if (start == end && inserted.isEmpty()) {
         return change;
@@ -191,6 +194,9 @@ TextChange TextEditor::replace(qsizetype start, qsizetype end, const QString& te
 
 TextChange TextEditor::insert(const QString& typed, TextEdit::Kind kind)
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     const QString inserted = m_keepLineBreaks ? typed : typedText(typed);
     if (hasSelection()) {
         m_history.close();
@@ -219,6 +225,9 @@ TextChange TextEditor::insertStep(const QString& text)
 
 TextChange TextEditor::remove(CaretMove move)
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     if (hasSelection()) {
         m_history.close();
         return edit(selectionStart(), selectionEnd(), QString(), TextEdit::Kind::Other);
@@ -245,6 +254,9 @@ TextChange TextEditor::remove(CaretMove move)
 TextChange TextEditor::commitInput(qsizetype replacementStart, qsizetype replacementLength,
                                    const QString& commit)
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     // The caret keeps its place in the text around the stretch, or goes after the commit when
     // it stood where it went in.
     const qsizetype caret = m_cursor;
@@ -285,6 +297,9 @@ TextChange TextEditor::swap(TextEdit& step, bool forward)
 
 TextChange TextEditor::undo()
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     if (!m_history.canUndo()) {
         return unchanged();
     }
@@ -295,6 +310,9 @@ TextChange TextEditor::undo()
 
 TextChange TextEditor::redo()
 {
+    if (m_readOnly) {
+        return unchanged();
+    }
     if (!m_history.canRedo()) {
         return unchanged();
     }

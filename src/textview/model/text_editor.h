@@ -104,6 +104,9 @@ public:
     TextChange remove(CaretMove move);
     // Typed and pasted line breaks go in as they come instead of as CR LF (a one-line box).
     void setKeepLineBreaks(bool keep) { m_keepLineBreaks = keep; }
+    // Read-only, only setText changes the text: every edit, undo and redo leaves it as it is.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     // An input method's commit replaces a stretch given relative to the caret.
     TextChange commitInput(qsizetype replacementStart, qsizetype replacementLength,
                            const QString& commit);
@@ -127,4 +130,5 @@ private:
     qsizetype m_anchor = 0;
     EditHistory m_history;
     bool m_keepLineBreaks = false;
+    bool m_readOnly = false;
 };

@@ -258,7 +258,14 @@ qsizetype TextLines::wrapEnd(qsizetype start, qsizetype paragraphEnd) const
     if (lastBreak > start) {
         return lastBreak;
     }
-    // A run too long for the width breaks anywhere, but not inside a character.
+    // A run of markup (a one-line XML document) breaks between tags where one ends late in the
+    // line, not in the middle of a name; the look back is a fifth of the line, so it costs little.
+    for (qsizetype k = i; k > start && (k - start) * 5 > (i - start) * 4; --k) {
+        if (s[k - 1] == u'>' || s[k] == u'<') {
+            return k;
+        }
+    }
+    // A run too long for the width breaks anywhere else, but not inside a character.
     while (i > start + 1 && (text()[i].isLowSurrogate() || text()[i].isMark())) {
         --i;
     }
