@@ -1,6 +1,7 @@
 #include "wsdl_reader.h"
 
 #include "description_loader.h"
+#include "exchange_fetcher.h"
 #include "wsdl_errors.h"
 
 #include <soap/exchange_checks.h>
@@ -12,6 +13,10 @@ using namespace Qt::StringLiterals;
 WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
+    if (auto* fetcher = dynamic_cast<ExchangeFetcher*>(m_http.get())) {
+        connect(fetcher, &ExchangeFetcher::authenticationRequired, this,
+                &WsdlReader::authenticationRequired);
+    }
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
         const qint64 ms = m_totalBound.count();

@@ -3,7 +3,9 @@
 #include "description.h"
 #include "document_fetcher.h"
 
+#include <soap/credentials.h>
 #include <soap/failure.h>
+#include <soap/sign_in_question.h>
 
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class DescriptionLoader;
 
@@ -37,6 +40,8 @@ public:
 Q_SIGNALS:
     void finished(std::shared_ptr<const Description> description);
     void failed(const Failure& failure);
+    // The question of the exchange that fetches a document (see Exchange), passed on.
+    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
 
 private:
     void fetchNext();

@@ -1,6 +1,8 @@
 #include "frm_read_wsdl.h"
 
+#include <sign_in/frm_sign_in.h>
 #include <textview/line_view.h>
+#include <windowing/modal_question.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -52,6 +54,11 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     connect(m_operations, &QListWidget::itemActivated, this, &frmReadWsdl::use);
     connect(m_reader.get(), &WsdlReader::finished, this, &frmReadWsdl::showOperations);
     connect(m_reader.get(), &WsdlReader::failed, this, &frmReadWsdl::showFailure);
+    // A document behind a sign-in: asked over this window, the reading waiting meanwhile.
+    connect(m_reader.get(), &WsdlReader::authenticationRequired, this,
+            [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
+            });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 
