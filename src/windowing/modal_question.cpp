@@ -28,15 +28,20 @@ public:
     explicit Filter(QWidget& window) : m_window(&window)
     {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr) {
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (connection == nullptr) {
             return;
         }
-        xcb_connection_t* connection = x11->connection();
         m_protocols = atomNamed(connection, "WM_PROTOCOLS");
         m_delete = atomNamed(connection, "WM_DELETE_WINDOW");
         qApp->installNativeEventFilter(this);
     }
-    ~Filter() override { qApp->removeNativeEventFilter(this); }
+    ~Filter() override
+    {
+        if (m_delete != XCB_ATOM_NONE) {
+            qApp->removeNativeEventFilter(this);
+        }
+    }
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
 

@@ -1,4 +1,5 @@
 #include "support/loopback_server.h"
+#include "support/scoped_variable.h"
 #include "support/sign_in_servers.h"
 
 #include <soap/exchange.h>
@@ -59,31 +60,6 @@ Credentials login(AuthScheme scheme, QString name, QString secret, QString domai
 {
     return Credentials{scheme, std::move(name), std::move(secret), std::move(domainName)};
 }
-
-// Sets an environment variable for a scope, as it was before afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had) {
-            qputenv(m_name, m_before);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_before;
-};
 
 } // namespace
 

@@ -1,0 +1,413 @@
+#include "support/main_window_fixture.h"
+#include "support/scoped_variable.h"
+#include "support/sign_in_servers.h"
+#include "support/soap_fixtures.h"
+
+#include <main_window/frm_main.h>
+#include <sign_in/frm_sign_in.h>
+#include <textview/line_view.h>
+#include <windowing/text_area.h>
+#include <wsdl_window/frm_read_wsdl.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString wrongPassword = u"Wrong-Pass-9"_s;
+
+QString password()
+{
+    return QString::fromUtf16(SignInServers::password);
+}
+
+// What the user does in one "Sign in" window.
+struct Answer {
+    QString method; // as "Method" lists it; empty: Cancel
+    QString user;
+    QString secret;
+    QString domain;
+};
+
+// What one "Sign in" window showed when it opened.
+struct Seen {
+    QString request;
+    QStringList methods;
+    QString method;
+    QString user;
+    QString passwordBox;
+    QString warning; // empty when hidden
+    bool domainShown = false;
+    QString overWindow; // the objectName or class of the window it opened over
+    int cursorShape = -1;
+    bool mainInputHeld = false; // "Get It!!" takes no input meanwhile
+};
+
+// Answers each "Sign in" window as it opens, one answer after the other, and records it.
+class SignInAnswerer {
+public:
+    explicit SignInAnswerer(QList<Answer> answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    const QList<Seen>& seen() const { return m_seen; }
+
+private:
+    void poll()
+    {
+        auto* window = qobject_cast<frmSignIn*>(QApplication::activeModalWidget());
+        if (window == nullptr || !window->isVisible() || window == m_last) {
+            return;
+        }
+        m_last = window;
+        Seen seen;
+        seen.request = window->findChild<QLabel*>(u"lblRequest"_s)->text();
+        auto* method = window->findChild<QComboBox*>(u"cboMethod"_s);
+        for (int i = 0; i < method->count(); ++i) {
+            seen.methods.append(method->itemText(i));
+        }
+        seen.method = method->currentText();
+        seen.user = window->findChild<LineView*>(u"txtUser"_s)->text();
+        seen.passwordBox = window->findChild<QLineEdit*>(u"txtPassword"_s)->text();
+        auto* warning = window->findChild<QLabel*>(u"lblWarning"_s);
+        seen.warning = warning->isVisible() ? warning->text() : QString();
+        seen.domainShown = window->findChild<LineView*>(u"txtDomain"_s)->isVisible();
+        if (QWidget* over = window->parentWidget(); over != nullptr) {
+            seen.overWindow = QString::fromLatin1(over->metaObject()->className());
+        }
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen.cursorShape = cursor != nullptr ? int(cursor->shape()) : -1;
+        if (auto* main = qobject_cast<frmMain*>(window->parentWidget()); main != nullptr) {
+            auto* request = main->findChild<QPushButton*>(u"cmdRequest"_s);
+            seen.mainInputHeld = request->focusPolicy() == Qt::NoFocus;
+        }
+        m_seen.append(seen);
+        if (m_seen.size() > m_answers.size() || m_answers[m_seen.size() - 1].method.isEmpty()) {
+            window->findChild<QPushButton*>(u"cmdCancel"_s)->click();
+            return;
+        }
+        const Answer& answer = m_answers[m_seen.size() - 1];
+        method->setCurrentIndex(method->findText(answer.method));
+        window->findChild<LineView*>(u"txtUser"_s)->setText(answer.user);
+        window->findChild<QLineEdit*>(u"txtPassword"_s)->setText(answer.secret);
+        window->findChild<LineView*>(u"txtDomain"_s)->setText(answer.domain);
+        window->findChild<QPushButton*>(u"cmdSignIn"_s)->click();
+    }
+
+    QList<Answer> m_answers;
+    QList<Seen> m_seen;
+    QPointer<frmSignIn> m_last;
+    QTimer m_timer;
+};
+
+// Every text that any window of the application shows now.
+QStringList shownTexts()
+{
+    QStringList texts;
+    const QWidgetList windows = QApplication::allWidgets();
+    for (const QWidget* widget : windows) {
+        texts.append(widget->windowTitle());
+        texts.append(widget->accessibleName());
+        texts.append(widget->accessibleDescription());
+        texts.append(widget->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            texts.append(label->text());
+        } else if (const auto* line = qobject_cast<const LineView*>(widget)) {
+            texts.append(line->text());
+        } else if (const auto* area = qobject_cast<const TextArea*>(widget)) {
+            texts.append(area->text());
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            texts.append(edit->text());
+        } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+            texts.append(plain->toPlainText());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            texts.append(button->text());
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+// Signing in through the real main window and "Read WSDL" against the suite's servers: the
+// question opens over the window that made the request, the same request goes again, what was
+// given is kept for the run, written nowhere and shown nowhere.
+class SignInPressTest : public QObject, private MainWindowFixture {
+    Q_OBJECT
+
+public:
+    explicit SignInPressTest(QString home) : m_home(std::move(home)) {}
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { openWindow(); }
+    void cleanup();
+    void cleanupTestCase();
+
+    void press_data();
+    void press();
+    void secondPressAsksNothing_data();
+    void secondPressAsksNothing();
+    void proxyThenService();
+    void wsdlAndItsSchemaAskOnce();
+
+private:
+    // Presses "Get It!!" with the request to url and waits for the press's end.
+    RequestPath::PressOutcome pressTo(const QString& url);
+    QString placeOf(const QString& url) const;
+
+    SignInServers m_servers;
+    QString m_home;
+};
+
+void SignInPressTest::initTestCase()
+{
+    m_servers.start();
+}
+
+void SignInPressTest::cleanup()
+{
+    // The password appears in no text that any window shows.
+    const QStringList texts = shownTexts();
+    for (const QString& text : texts) {
+        QVERIFY2(!text.contains(password()) && !text.contains(wrongPassword), qPrintable(text));
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != m_window.get()) {
+            window->close();
+        }
+    }
+    closeWindow();
+}
+
+void SignInPressTest::cleanupTestCase()
+{
+    // Nothing the program wrote in its home and its XDG folders holds a password.
+    QDirIterator files(m_home, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        for (const QString& secret : {password(), wrongPassword}) {
+            QVERIFY2(!bytes.contains(secret.toUtf8()) && !bytes.contains(secret.toUtf8().toBase64()),
+                     qPrintable(file.fileName()));
+        }
+    }
+}
+
+QString SignInPressTest::placeOf(const QString& url) const
+{
+    const QUrl address(url);
+    return address.host() + u':' + QString::number(address.port());
+}
+
+RequestPath::PressOutcome SignInPressTest::pressTo(const QString& url)
+{
+    control<LineView>(u"txtUrl"_s)->setText(url);
+    control<LineView>(u"txtSoapAction"_s)->setText(u"urn:wscliente.test/Who"_s);
+    control<TextArea>(u"txtXmlSoap"_s)->setText(SoapFixtures::request);
+    control<LineView>(u"txtCampos"_s)->setText(u"WhoResult"_s);
+    control<LineView>(u"txtCriterios"_s)->setText(u"a,b"_s);
+    QSignalSpy ended(m_window.get(), &frmMain::pressFinished);
+    control<QPushButton>(u"cmdRequest"_s)->click();
+    if (!ended.wait(60000)) {
+        return {};
+    }
+    return ended.first().first().value<RequestPath::PressOutcome>();
+}
+
+void SignInPressTest::press_data()
+{
+    QTest::addColumn<QString>("server"); // basic, digest, ntlm, negotiate
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QString>("result");   // a part of the Result box
+    QTest::addColumn<QString>("status");   // the beginning of the Status label
+    QTest::addColumn<QStringList>("methods");
+    QTest::addColumn<QString>("chosen");   // chosen at first
+
+    const QString user = QString::fromUtf16(SignInServers::user);
+    const QString domain = QString::fromUtf16(SignInServers::domain);
+    const auto rows = [&](const char* name, const QString& server, const QString& method,
+                          const QString& domainGiven, const QStringList& methods) {
+        const Answer right{method, user, password(), domainGiven};
+        const Answer wrong{method, user, wrongPassword, domainGiven};
+        QTest::addRow("%s right", name)
+            << server << QList<Answer>{right} << user << u"200"_s << methods << method;
+        QTest::addRow("%s wrong then right", name)
+            << server << QList<Answer>{wrong, right} << user << u"200"_s << methods << method;
+        QTest::addRow("%s cancel", name)
+            << server << QList<Answer>{Answer{}} << QString() << u"401 Unauthorized"_s << methods
+            << method;
+    };
+    rows("Basic", u"basic"_s, u"Basic"_s, {}, {u"Basic"_s});
+    rows("Digest", u"digest"_s, u"Digest"_s, {}, {u"Digest"_s});
+    rows("NTLM", u"ntlm"_s, u"NTLM"_s, domain, {u"NTLM"_s});
+    rows("NTLM where Negotiate comes first", u"negotiate"_s, u"NTLM"_s, domain,
+         {u"Kerberos (system ticket)"_s, u"NTLM"_s});
+    QTest::addRow("Kerberos with no ticket")
+        << u"negotiate"_s << QList<Answer>{Answer{u"Kerberos (system ticket)"_s, {}, {}, {}}}
+        << u"No Kerberos ticket for 127.0.0.1: Kerberos needs the host's name, not its address"_s
+        << QString() << QStringList{u"Kerberos (system ticket)"_s, u"NTLM"_s} << u"NTLM"_s;
+}
+
+void SignInPressTest::press()
+{
+    QFETCH(QString, server);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QString, result);
+    QFETCH(QString, status);
+    QFETCH(QStringList, methods);
+    QFETCH(QString, chosen);
+
+    const QString url = server == u"basic"_s    ? m_servers.basicUrl()
+                        : server == u"digest"_s ? m_servers.digestUrl()
+                        : server == u"ntlm"_s   ? m_servers.ntlmUrl()
+                                                : m_servers.negotiateUrl();
+    const SignInAnswerer answerer(answers);
+    const RequestPath::PressOutcome outcome = pressTo(url);
+    QVERIFY(outcome.exchanged);
+
+    const QList<Seen>& seen = answerer.seen();
+    QCOMPARE(seen.size(), answers.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        const Seen& one = seen[i];
+        const QString asks = placeOf(url) + u" asks for a user name and password."_s;
+        QCOMPARE(one.request.startsWith(u"The user name or password was not accepted.\n"_s), i > 0);
+        QVERIFY2(one.request.contains(asks), qPrintable(one.request));
+        QCOMPARE(one.methods, methods);
+        QCOMPARE(one.method, chosen);
+        QCOMPARE(one.user, i > 0 ? answers[i - 1].user : QString());
+        QCOMPARE(one.passwordBox, QString());
+        QCOMPARE(one.warning, chosen == u"Basic"_s
+                                  ? u"The password goes over the network unencrypted."_s
+                                  : QString());
+        QCOMPARE(one.domainShown, chosen == u"NTLM"_s);
+        QCOMPARE(one.overWindow, u"frmMain"_s);
+        QCOMPARE(one.cursorShape, int(Qt::ArrowCursor));
+        QVERIFY(one.mainInputHeld);
+    }
+    // The press's hold and wait cursor end with it.
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(control<QPushButton>(u"cmdRequest"_s)->focusPolicy(), Qt::StrongFocus);
+
+    const QString resultBox = control<TextArea>(u"txtResult"_s)->text();
+    QVERIFY2(resultBox.contains(result), qPrintable(resultBox));
+    const QString statusLabel = control<QLabel>(u"lblStatus"_s)->text();
+    QVERIFY2(statusLabel.startsWith(status), qPrintable(statusLabel));
+    if (status.startsWith(u"401"_s)) {
+        // Cancelled: the press ends with the 401 as any such response ends it.
+        QCOMPARE(outcome.status, 401);
+        QVERIFY(outcome.responseShown);
+        QVERIFY(!control<TextArea>(u"txtWsResponse"_s)->text().isEmpty());
+    }
+}
+
+void SignInPressTest::secondPressAsksNothing_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<Answer>("answer");
+
+    const QString user = QString::fromUtf16(SignInServers::user);
+    const QString domain = QString::fromUtf16(SignInServers::domain);
+    QTest::newRow("Basic, sent with the first request")
+        << m_servers.basicUrl() << Answer{u"Basic"_s, user, password(), {}};
+    QTest::newRow("Digest, at the first challenge")
+        << m_servers.digestUrl() << Answer{u"Digest"_s, user, password(), {}};
+    QTest::newRow("NTLM, at the first challenge")
+        << m_servers.ntlmUrl() << Answer{u"NTLM"_s, user, password(), domain};
+}
+
+void SignInPressTest::secondPressAsksNothing()
+{
+    QFETCH(QString, url);
+    QFETCH(Answer, answer);
+
+    const QString user = QString::fromUtf16(SignInServers::user);
+    {
+        const SignInAnswerer answerer({answer});
+        QCOMPARE(pressTo(url).status, 200);
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+    const SignInAnswerer none({});
+    const RequestPath::PressOutcome again = pressTo(url);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(none.seen().size(), 0);
+    QVERIFY2(again.result.endsWith(user), qPrintable(again.result)); // NTLM adds the domain
+}
+
+void SignInPressTest::proxyThenService()
+{
+    const ScopedVariable noProxy("no_proxy", "");
+    const ScopedVariable httpProxy("http_proxy", m_servers.proxyUrl().toUtf8());
+    const QString user = QString::fromUtf16(SignInServers::user);
+    const SignInAnswerer answerer(
+        {Answer{u"Basic"_s, user, password(), {}}, Answer{u"Basic"_s, user, password(), {}}});
+    const RequestPath::PressOutcome outcome = pressTo(m_servers.basicUrl());
+    QCOMPARE(outcome.status, 200);
+    QCOMPARE(outcome.result, user);
+    const QList<Seen>& seen = answerer.seen();
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].request.startsWith(u"The proxy "_s + placeOf(m_servers.proxyUrl()) +
+                                        u" asks for a user name and password."_s),
+             qPrintable(seen[0].request));
+    QCOMPARE(seen[0].warning, u"The password goes over the network unencrypted."_s);
+    QVERIFY2(seen[1].request.startsWith(placeOf(m_servers.basicUrl())), qPrintable(seen[1].request));
+}
+
+void SignInPressTest::wsdlAndItsSchemaAskOnce()
+{
+    const QString user = QString::fromUtf16(SignInServers::user);
+    const SignInAnswerer answerer({Answer{u"Digest"_s, user, password(), {}}});
+    control<QPushButton>(u"cmdReadWsdl"_s)->click();
+    frmReadWsdl* reading = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* found = qobject_cast<frmReadWsdl*>(window); found != nullptr) {
+            reading = found;
+        }
+    }
+    QVERIFY(reading != nullptr);
+    reading->findChild<LineView*>(u"txtAddress"_s)->setText(m_servers.digestWsdlUrl());
+    reading->read();
+    auto* operations = reading->findChild<QListWidget*>();
+    QTRY_COMPARE_WITH_TIMEOUT(operations->count(), 1, 60000);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().overWindow, u"frmReadWsdl"_s);
+    QVERIFY(answerer.seen().first().request.contains(u"Realm: Test realm"_s));
+}
+
+int main(int argc, char** argv)
+{
+    // The program's home and XDG folders in a folder of the test's own, read at the end.
+    QTemporaryDir home;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_STATE_HOME"}) {
+        qputenv(name, home.path().toUtf8());
+    }
+    QApplication application(argc, argv);
+    SignInPressTest test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_sign_in_press.moc"
