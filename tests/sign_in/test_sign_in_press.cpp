@@ -1,3 +1,4 @@
+#include "support/atspi_tree.h"
 #include "support/main_window_fixture.h"
 #include "support/scoped_variable.h"
 #include "support/sign_in_servers.h"
@@ -22,7 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +63,9 @@ struct Seen {
 // Answers each "Sign in" window as it opens, one answer after the other, and records it.
 class SignInAnswerer {
 public:
-    explicit SignInAnswerer(QList<Answer> answers) : m_answers(std::move(answers))
+    // onOpen, when given, sees each window before it is answered.
+    explicit SignInAnswerer(QList<Answer> answers, std::function<void(frmSignIn&)> onOpen = {})
+        : m_answers(std::move(answers)), m_onOpen(std::move(onOpen))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(5);
@@ -97,6 +102,12 @@ private:
             seen.mainInputHeld = request->focusPolicy() == Qt::NoFocus;
         }
         m_seen.append(seen);
+        if (m_onOpen) {
+            m_onOpen(*window);
+            if (!window->isVisible()) {
+                return;
+            }
+        }
         if (m_seen.size() > m_answers.size() || m_answers[m_seen.size() - 1].method.isEmpty()) {
             window->findChild<QPushButton*>(u"cmdCancel"_s)->click();
             return;
@@ -110,6 +121,7 @@ private:
     }
 
     QList<Answer> m_answers;
+    std::function<void(frmSignIn&)> m_onOpen;
     QList<Seen> m_seen;
     QPointer<frmSignIn> m_last;
     QTimer m_timer;
@@ -142,6 +154,30 @@ QStringList shownTexts()
     return texts;
 }
 
+// Asks window to close as a window manager does, with a WM_DELETE_WINDOW message.
+void askToClose(const QWidget& window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t found = reply->atom;
+        free(reply); // NOLINT(cppcoreguidelines-no-malloc): xcb's reply is malloc'd
+        return found;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
@@ -167,6 +203,8 @@ private Q_SLOTS:
     void secondPressAsksNothing();
     void proxyThenService();
     void wsdlAndItsSchemaAskOnce();
+    void closeMainWindowWhileAsked();
+    void atspi_signInWindow();
 
 private:
     // Presses "Get It!!" with the request to url and waits for the press's end.
@@ -395,6 +433,64 @@ void SignInPressTest::wsdlAndItsSchemaAskOnce()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().overWindow, u"frmReadWsdl"_s);
     QVERIFY(answerer.seen().first().request.contains(u"Realm: Test realm"_s));
+}
+
+void SignInPressTest::closeMainWindowWhileAsked()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s) {
+        QSKIP("the window system's close request needs X11 (run in the AT-SPI session)");
+    }
+    bool askedToClose = false;
+    const SignInAnswerer answerer({}, [this, &askedToClose](frmSignIn& window) {
+        askedToClose = true;
+        askToClose(*m_window);
+        // The question ends as the request comes, from within the window's own loop.
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    });
+    const RequestPath::PressOutcome outcome = pressTo(m_servers.digestUrl());
+    QVERIFY(askedToClose);
+    QVERIFY(outcome.exchanged);
+    QCOMPARE(outcome.failure ? outcome.failure->code : 0, int(FailureCode::Cancelled));
+    QVERIFY(!m_window->isVisible());
+    // No window is left on screen: the program ends as its last window closes.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    }
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void SignInPressTest::atspi_signInWindow()
+{
+    WS_REQUIRE_ATSPI();
+    std::optional<AtspiNode> tree;
+    const SignInAnswerer answerer({}, [&tree](frmSignIn& window) {
+        window.findChild<QLineEdit*>(u"txtPassword"_s)->setText(password());
+        tree = AtspiTree::walk();
+    });
+    (void)pressTo(m_servers.ntlmUrl());
+    QVERIFY(tree);
+    const AtspiNode* window = tree->find(u"dialog"_s, u"Sign in"_s);
+    QVERIFY2(window != nullptr, qPrintable(tree->dump()));
+    const QString place = placeOf(m_servers.ntlmUrl());
+    const AtspiNode* request =
+        window->find(u"label"_s, place + u" asks for a user name and password.\nOffered: NTLM"_s);
+    QVERIFY2(request != nullptr, qPrintable(window->dump()));
+    QCOMPARE(request->description, u"Request"_s);
+    // Qt names a combo box by its current text: "Method" is its description.
+    const AtspiNode* method = window->find(u"combo box"_s, u"NTLM"_s);
+    QVERIFY2(method != nullptr, qPrintable(window->dump()));
+    QCOMPARE(method->description, u"Method"_s);
+    for (const auto& [role, name] : {std::pair{u"text"_s, u"User name"_s},
+                                     {u"text"_s, u"Domain"_s},
+                                     {u"push button"_s, u"Sign in"_s},
+                                     {u"push button"_s, u"Cancel"_s}}) {
+        QVERIFY2(window->find(role, name) != nullptr, qPrintable(name + u'\n' + window->dump()));
+    }
+    const AtspiNode* secret = window->find(u"password text"_s, u"Password"_s);
+    QVERIFY2(secret != nullptr, qPrintable(window->dump()));
+    QCOMPARE(secret->description, u"Password"_s);
+    QVERIFY2(!window->dump().contains(password()), qPrintable(window->dump()));
 }
 
 int main(int argc, char** argv)
