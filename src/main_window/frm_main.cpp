@@ -4,7 +4,6 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
-#include <sign_in/frm_sign_in.h>
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <sign_in/frm_sign_in.h>
 #include <wsdl/http_fetcher.h>
 #include <wsdl_window/frm_read_wsdl.h>
 

@@ -90,7 +90,7 @@ private:
     QCheckBox* m_chkString;
 
     HttpBounds m_bounds;
-    ResponseBuffers m_responseBuffers;     // lent to each press
+    ResponseBuffers m_responseBuffers; // lent to each press
     // What the user signed in with, for the run: lent to each press and WSDL reading.
     std::shared_ptr<CredentialStore> m_credentials = std::make_shared<CredentialStore>();
     RequestPath::Press* m_press = nullptr; // the press whose exchange runs now

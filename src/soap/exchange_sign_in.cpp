@@ -128,8 +128,8 @@ bool Exchange::signInAgain(ExchangeResponse& response)
     CredentialStore* store = m_bounds.credentials.get();
     std::optional<Credentials>& sent =
         proxy ? m_signIn->request.proxyLogin : m_signIn->request.serviceLogin;
-    SignInQuestion question{proxy, place->host, place->port, challenge, place->plainHttp, false,
-                            {}};
+    SignInQuestion question{proxy, place->host, place->port, challenge, place->plainHttp,
+                            false, {}};
     const auto placeFor = [&](AuthScheme scheme) {
         return CredentialPlace{proxy, place->host, place->port, scheme, challenge.realm};
     };

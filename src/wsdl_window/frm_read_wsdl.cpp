@@ -1,6 +1,5 @@
 #include "frm_read_wsdl.h"
 
-#include <sign_in/frm_sign_in.h>
 #include <textview/line_view.h>
 #include <windowing/modal_question.h>
 
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <sign_in/frm_sign_in.h>
 #include <wsdl/wsdl_reader.h>
 
 using namespace Qt::StringLiterals;

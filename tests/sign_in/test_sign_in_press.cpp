@@ -5,10 +5,8 @@
 #include "support/soap_fixtures.h"
 
 #include <main_window/frm_main.h>
-#include <sign_in/frm_sign_in.h>
 #include <textview/line_view.h>
 #include <windowing/text_area.h>
-#include <wsdl_window/frm_read_wsdl.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <sign_in/frm_sign_in.h>
+#include <wsdl_window/frm_read_wsdl.h>
 #include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
@@ -248,7 +248,8 @@ void SignInPressTest::cleanupTestCase()
         }
         const QByteArray bytes = file.readAll();
         for (const QString& secret : {password(), wrongPassword}) {
-            QVERIFY2(!bytes.contains(secret.toUtf8()) && !bytes.contains(secret.toUtf8().toBase64()),
+            QVERIFY2(!bytes.contains(secret.toUtf8()) &&
+                         !bytes.contains(secret.toUtf8().toBase64()),
                      qPrintable(file.fileName()));
         }
     }
@@ -279,10 +280,10 @@ void SignInPressTest::press_data()
 {
     QTest::addColumn<QString>("server"); // basic, digest, ntlm, negotiate
     QTest::addColumn<QList<Answer>>("answers");
-    QTest::addColumn<QString>("result");   // a part of the Result box
-    QTest::addColumn<QString>("status");   // the beginning of the Status label
+    QTest::addColumn<QString>("result"); // a part of the Result box
+    QTest::addColumn<QString>("status"); // the beginning of the Status label
     QTest::addColumn<QStringList>("methods");
-    QTest::addColumn<QString>("chosen");   // chosen at first
+    QTest::addColumn<QString>("chosen"); // chosen at first
 
     const QString user = QString::fromUtf16(SignInServers::user);
     const QString domain = QString::fromUtf16(SignInServers::domain);
@@ -294,9 +295,8 @@ void SignInPressTest::press_data()
             << server << QList<Answer>{right} << user << u"200"_s << methods << method;
         QTest::addRow("%s wrong then right", name)
             << server << QList<Answer>{wrong, right} << user << u"200"_s << methods << method;
-        QTest::addRow("%s cancel", name)
-            << server << QList<Answer>{Answer{}} << QString() << u"401 Unauthorized"_s << methods
-            << method;
+        QTest::addRow("%s cancel", name) << server << QList<Answer>{Answer{}} << QString()
+                                         << u"401 Unauthorized"_s << methods << method;
     };
     rows("Basic", u"basic"_s, u"Basic"_s, {}, {u"Basic"_s});
     rows("Digest", u"digest"_s, u"Digest"_s, {}, {u"Digest"_s});
@@ -410,7 +410,8 @@ void SignInPressTest::proxyThenService()
                                         u" asks for a user name and password."_s),
              qPrintable(seen[0].request));
     QCOMPARE(seen[0].warning, u"The password goes over the network unencrypted."_s);
-    QVERIFY2(seen[1].request.startsWith(placeOf(m_servers.basicUrl())), qPrintable(seen[1].request));
+    QVERIFY2(seen[1].request.startsWith(placeOf(m_servers.basicUrl())),
+             qPrintable(seen[1].request));
 }
 
 void SignInPressTest::wsdlAndItsSchemaAskOnce()
@@ -497,8 +498,8 @@ int main(int argc, char** argv)
 {
     // The program's home and XDG folders in a folder of the test's own, read at the end.
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_STATE_HOME"}) {
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         qputenv(name, home.path().toUtf8());
     }
     QApplication application(argc, argv);

@@ -2,8 +2,8 @@
 
 #include "placeholder.h"
 
-#include <soap/failure.h>
 #include <soap/credentials.h>
+#include <soap/failure.h>
 #include <soap/http_bounds.h>
 #include <soap/sign_in_question.h>
 #include <soap/soap_fault.h>
