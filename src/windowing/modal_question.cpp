@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <xcb/xcb.h>
 
@@ -25,7 +26,7 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 // systems send none that can be taken before Qt drops it.
 class BlockedCloseWatch::Filter : public QAbstractNativeEventFilter {
 public:
-    explicit Filter(QWidget& window) : m_window(&window)
+    Filter()
     {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
@@ -47,7 +48,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
     {
-        if (eventType != "xcb_generic_event_t" || m_window.isNull()) {
+        if (eventType != "xcb_generic_event_t") {
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -55,32 +56,45 @@ public:
             return false;
         }
         const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-        if (client->type != m_protocols || client->data.data32[0] != m_delete ||
-            client->window != xcb_window_t(m_window->winId())) {
+        if (client->type != m_protocols || client->data.data32[0] != m_delete) {
             return false;
         }
-        asked = true;
+        QWidget* window = nullptr;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* candidate : windows) {
+            if (candidate->internalWinId() == WId(client->window)) {
+                window = candidate;
+            }
+        }
+        if (window == nullptr || !QApplication::activeModalWidget() ||
+            window == QApplication::activeModalWidget()) {
+            return false; // not blocked: Qt delivers it
+        }
+        asked.append(window);
         if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
             modal->close();
         }
         return true;
     }
 
-    bool asked = false;
+    QList<QPointer<QWidget>> asked;
 
 private:
-    QPointer<QWidget> m_window;
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
     xcb_atom_t m_delete = XCB_ATOM_NONE;
 };
 
-BlockedCloseWatch::BlockedCloseWatch(QWidget& window) : m_filter(std::make_unique<Filter>(window))
-{
-}
+BlockedCloseWatch::BlockedCloseWatch() : m_filter(std::make_unique<Filter>()) {}
 
 BlockedCloseWatch::~BlockedCloseWatch() = default;
 
-bool BlockedCloseWatch::closeAsked() const
+QList<QWidget*> BlockedCloseWatch::closeAsked() const
 {
-    return m_filter->asked;
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& window : std::as_const(m_filter->asked)) {
+        if (!window.isNull() && !windows.contains(window.data())) {
+            windows.append(window.data());
+        }
+    }
+    return windows;
 }

@@ -204,11 +204,15 @@ private Q_SLOTS:
     void proxyThenService();
     void wsdlAndItsSchemaAskOnce();
     void closeMainWindowWhileAsked();
+    void closeWhileAskedOverReadWsdl_data();
+    void closeWhileAskedOverReadWsdl();
     void atspi_signInWindow();
 
 private:
     // Presses "Get It!!" with the request to url and waits for the press's end.
     RequestPath::PressOutcome pressTo(const QString& url);
+    // Opens "Read WSDL" from the main window and starts reading url.
+    frmReadWsdl* readWsdl(const QString& url);
     QString placeOf(const QString& url) const;
 
     SignInServers m_servers;
@@ -414,21 +418,30 @@ void SignInPressTest::proxyThenService()
              qPrintable(seen[1].request));
 }
 
-void SignInPressTest::wsdlAndItsSchemaAskOnce()
+frmReadWsdl* SignInPressTest::readWsdl(const QString& url)
 {
-    const QString user = QString::fromUtf16(SignInServers::user);
-    const SignInAnswerer answerer({Answer{u"Digest"_s, user, password(), {}}});
     control<QPushButton>(u"cmdReadWsdl"_s)->click();
     frmReadWsdl* reading = nullptr;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (auto* found = qobject_cast<frmReadWsdl*>(window); found != nullptr) {
+        if (auto* found = qobject_cast<frmReadWsdl*>(window);
+            found != nullptr && found->isVisible()) {
             reading = found;
         }
     }
+    if (reading != nullptr) {
+        reading->findChild<LineView*>(u"txtAddress"_s)->setText(url);
+        reading->read();
+    }
+    return reading;
+}
+
+void SignInPressTest::wsdlAndItsSchemaAskOnce()
+{
+    const QString user = QString::fromUtf16(SignInServers::user);
+    const SignInAnswerer answerer({Answer{u"Digest"_s, user, password(), {}}});
+    frmReadWsdl* reading = readWsdl(m_servers.digestWsdlUrl());
     QVERIFY(reading != nullptr);
-    reading->findChild<LineView*>(u"txtAddress"_s)->setText(m_servers.digestWsdlUrl());
-    reading->read();
     auto* operations = reading->findChild<QListWidget*>();
     QTRY_COMPARE_WITH_TIMEOUT(operations->count(), 1, 60000);
     QCOMPARE(answerer.seen().size(), 1);
@@ -459,6 +472,39 @@ void SignInPressTest::closeMainWindowWhileAsked()
         QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void SignInPressTest::closeWhileAskedOverReadWsdl_data()
+{
+    QTest::addColumn<bool>("closingMain"); // the main window, or "Read WSDL" itself
+    QTest::newRow("Read WSDL") << false;
+    QTest::newRow("the main window") << true;
+}
+
+void SignInPressTest::closeWhileAskedOverReadWsdl()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s) {
+        QSKIP("the window system's close request needs X11 (run in the AT-SPI session)");
+    }
+    QFETCH(bool, closingMain);
+    QPointer<frmReadWsdl> reading;
+    const SignInAnswerer answerer({}, [&](frmSignIn& window) {
+        askToClose(closingMain ? static_cast<QWidget&>(*m_window) : *reading);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    });
+    reading = readWsdl(m_servers.digestWsdlUrl());
+    QVERIFY(!reading.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        closingMain ? !m_window->isVisible() : reading.isNull() || !reading->isVisible(), 10000);
+    if (closingMain) {
+        // "Read WSDL" stays, its reading ended with the 401 the question left.
+        QVERIFY(reading->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reading->findChild<QLabel*>(u"lblStatus"_s)->text().contains(u"401"_s), 10000);
+    } else {
+        QVERIFY(m_window->isVisible());
+    }
 }
 
 void SignInPressTest::atspi_signInWindow()

@@ -4,8 +4,8 @@
 
 #include <soap/exchange.h>
 
-#include <QSignalSpy>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -316,14 +316,13 @@ void SignInExchangeTest::whileAsked()
                     QTest::qWait(20); // deleted within the loop, as a window's close may
                     QVERIFY(alive.isNull());
                 } else if (asked == 1) {
-                    exchange->start(post(m_servers.digestUrl(),
-                                         login(AuthScheme::Digest, user, password)));
+                    exchange->start(
+                        post(m_servers.digestUrl(), login(AuthScheme::Digest, user, password)));
                 }
             });
     exchange->start(post(m_servers.digestUrl(), std::nullopt));
     QTest::qWait(0);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return alive.isNull() || !alive->isRunning(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull() || !alive->isRunning(); }, 20000));
     QTest::qWait(50); // nothing more comes
     QCOMPARE(statuses.size(), finished);
     if (finished == 1) {
