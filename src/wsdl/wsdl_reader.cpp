@@ -6,6 +6,7 @@
 
 #include <soap/exchange_checks.h>
 
+#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -15,7 +16,16 @@ WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
 {
     if (auto* fetcher = dynamic_cast<ExchangeFetcher*>(m_http.get())) {
         connect(fetcher, &ExchangeFetcher::authenticationRequired, this,
-                &WsdlReader::authenticationRequired);
+                [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                    // The time the user takes to answer does not count against the bound.
+                    const int left = m_bound.remainingTime();
+                    m_bound.stop();
+                    const QPointer<WsdlReader> alive(this);
+                    Q_EMIT authenticationRequired(question, answer);
+                    if (!alive.isNull() && m_running && left >= 0) {
+                        m_bound.start(left);
+                    }
+                });
     }
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {

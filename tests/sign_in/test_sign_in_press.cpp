@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <sign_in/frm_sign_in.h>
+#include <wsdl/http_fetcher.h>
+#include <wsdl/wsdl_reader.h>
 #include <wsdl_window/frm_read_wsdl.h>
 #include <xcb/xcb.h>
 
@@ -203,6 +205,7 @@ private Q_SLOTS:
     void secondPressAsksNothing();
     void proxyThenService();
     void wsdlAndItsSchemaAskOnce();
+    void questionTimeIsNotReadingTime();
     void closeMainWindowWhileAsked();
     void closeWhileAskedOverReadWsdl_data();
     void closeWhileAskedOverReadWsdl();
@@ -447,6 +450,30 @@ void SignInPressTest::wsdlAndItsSchemaAskOnce()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().overWindow, u"frmReadWsdl"_s);
     QVERIFY(answerer.seen().first().request.contains(u"Realm: Test realm"_s));
+}
+
+void SignInPressTest::questionTimeIsNotReadingTime()
+{
+    HttpBounds bounds;
+    bounds.credentials = std::make_shared<CredentialStore>();
+    WsdlReader reader(makeHttpFetcher(bounds));
+    reader.setTotalBound(std::chrono::milliseconds(1500));
+    int asked = 0;
+    connect(&reader, &WsdlReader::authenticationRequired, this,
+            [&asked](const SignInQuestion&, std::optional<Credentials>* answer) {
+                ++asked;
+                QTest::qWait(2000); // longer than the whole reading may take
+                *answer = Credentials{
+                    AuthScheme::Digest, QString::fromUtf16(SignInServers::user), password(), {}};
+            });
+    QSignalSpy finished(&reader, &WsdlReader::finished);
+    QSignalSpy failed(&reader, &WsdlReader::failed);
+    reader.start(m_servers.digestWsdlUrl());
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 20000));
+    QVERIFY2(failed.isEmpty(),
+             failed.isEmpty() ? ""
+                              : qPrintable(failed.first().first().value<Failure>().description));
+    QCOMPARE(asked, 1);
 }
 
 void SignInPressTest::closeMainWindowWhileAsked()
