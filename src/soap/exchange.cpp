@@ -132,6 +132,7 @@ void Exchange::end()
     m_running.reset();
     m_refusal.reset();
     m_asking = false;
+    m_signIn.reset(); // the credentials it holds are wiped
 }
 
 void Exchange::fail(Failure failure)

@@ -152,7 +152,8 @@ bool Exchange::signInAgain(ExchangeResponse& response)
     }
 
     // The transfer's handles go; the exchange runs on while the question is out, and a cancel()
-    // meanwhile ends it as any other.
+    // meanwhile ends it as any other. The round is kept for the repeat, and goes with it.
+    std::unique_ptr<SignInRound> round = std::move(m_signIn);
     end();
     if (!answer) {
         m_asking = true;
@@ -175,6 +176,7 @@ bool Exchange::signInAgain(ExchangeResponse& response)
         }
     }
     sent = std::move(answer);
+    m_signIn = std::move(round);
     run(m_signIn->request);
     return true;
 }
