@@ -120,7 +120,7 @@ void frmMain::cmdRequestClick()
     // Asked over this window; the press's hold and wait cursor stay meanwhile.
     connect(press, &RequestPath::Press::authenticationRequired, this,
             [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
-                *answer = askQuestion([&] { return askSignIn(question, this); });
+                *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
             });
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {

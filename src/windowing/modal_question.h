@@ -3,6 +3,7 @@
 #include "wait_cursor.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -25,12 +26,14 @@ private:
     std::unique_ptr<Filter> m_filter;
 };
 
-// Runs ask(), which opens a modal window and waits for its answer, with a normal cursor
-// meanwhile (the work that waits keeps its own wait cursor and hold for after). A close request
+// Runs ask(), which opens a modal window over window and waits for its answer, with a normal
+// cursor meanwhile (the work that waits keeps its own wait cursor and hold for after); window is
+// active again after, so that its keys (Escape) act on the work that goes on. A close request
 // to a window that the modal one blocks (the main window, "Read WSDL") ends the question with no
 // answer, and that window is closed then, which ends its work as any close does.
-template <typename Ask> auto askQuestion(Ask ask)
+template <typename Ask> auto askQuestion(QWidget& window, Ask ask)
 {
+    const QPointer<QWidget> over(&window);
     const BlockedCloseWatch watch;
     auto answer = [&] {
         const NormalCursor normal;
@@ -40,8 +43,11 @@ template <typename Ask> auto askQuestion(Ask ask)
     if (!closing.isEmpty()) {
         answer = {};
     }
-    for (QWidget* window : closing) {
-        window->close();
+    for (QWidget* closed : closing) {
+        closed->close();
+    }
+    if (!over.isNull() && over->isVisible()) {
+        over->activateWindow();
     }
     return answer;
 }

@@ -57,7 +57,7 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     // A document behind a sign-in: asked over this window, the reading waiting meanwhile.
     connect(m_reader.get(), &WsdlReader::authenticationRequired, this,
             [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
-                *answer = askQuestion([&] { return askSignIn(question, this); });
+                *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
             });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);

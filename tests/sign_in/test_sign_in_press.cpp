@@ -1,4 +1,5 @@
 #include "support/atspi_tree.h"
+#include "support/loopback_server.h"
 #include "support/main_window_fixture.h"
 #include "support/scoped_variable.h"
 #include "support/sign_in_servers.h"
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void secondPressAsksNothing();
     void proxyThenService();
     void wsdlAndItsSchemaAskOnce();
+    void escapeDuringTheRepeat();
     void questionTimeIsNotReadingTime();
     void closeMainWindowWhileAsked();
     void closeWhileAskedOverReadWsdl_data();
@@ -450,6 +452,37 @@ void SignInPressTest::wsdlAndItsSchemaAskOnce()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().overWindow, u"frmReadWsdl"_s);
     QVERIFY(answerer.seen().first().request.contains(u"Realm: Test realm"_s));
+}
+
+void SignInPressTest::escapeDuringTheRepeat()
+{
+    // Refused without credentials; with them, the answer never comes.
+    LoopbackServer server;
+    server.handle("/Who", [](const LoopbackServer::Request& request, RawConnection& connection) {
+        if (request.header("Authorization").isNull()) {
+            LoopbackServer::reply(LoopbackServer::response(
+                401, "<denied/>", "text/xml", "WWW-Authenticate: Basic realm=\"r\"\r\n"))(
+                request, connection);
+        } else {
+            LoopbackServer::silent()(request, connection);
+        }
+    });
+    const SignInAnswerer answerer({Answer{u"Basic"_s, u"alice"_s, password(), {}}});
+    QTimer escape;
+    connect(&escape, &QTimer::timeout, this, [this, &server, &escape] {
+        if (server.requests().size() == 2) {
+            escape.stop();
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        }
+    });
+    escape.start(20);
+    const RequestPath::PressOutcome outcome = pressTo(server.url(u"/Who"_s));
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY2(outcome.failure, qPrintable(QString::number(outcome.status) + u' ' + outcome.result +
+                                         u' ' + QString::number(server.requests().size())));
+    QCOMPARE(outcome.failure->code, int(FailureCode::Cancelled));
+    QCOMPARE(control<TextArea>(u"txtResult"_s)->text(),
+             u"Error: 1011 - The exchange was cancelled"_s);
 }
 
 void SignInPressTest::questionTimeIsNotReadingTime()
