@@ -206,6 +206,7 @@ private Q_SLOTS:
     void secondPressAsksNothing();
     void proxyThenService();
     void wsdlAndItsSchemaAskOnce();
+    void basicWithTheFirstRequestUrlFirst();
     void escapeDuringTheRepeat();
     void questionTimeIsNotReadingTime();
     void closeMainWindowWhileAsked();
@@ -452,6 +453,42 @@ void SignInPressTest::wsdlAndItsSchemaAskOnce()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().overWindow, u"frmReadWsdl"_s);
     QVERIFY(answerer.seen().first().request.contains(u"Realm: Test realm"_s));
+}
+
+void SignInPressTest::basicWithTheFirstRequestUrlFirst()
+{
+    // Lets in whoever sends Basic credentials, naming them; asks the others.
+    LoopbackServer server;
+    server.handle("/Who", [](const LoopbackServer::Request& request, RawConnection& connection) {
+        const QByteArray given = request.header("Authorization");
+        const QByteArray body =
+            given.isNull() ? "<denied/>" : "<WhoResult>" + given + "</WhoResult>";
+        LoopbackServer::reply(LoopbackServer::response(
+            given.isNull() ? 401 : 200, body, "text/xml",
+            given.isNull() ? "WWW-Authenticate: Basic realm=\"r\"\r\n" : ""))(request, connection);
+    });
+    const QString url = server.url(u"/Who"_s);
+    {
+        const SignInAnswerer answerer({Answer{u"Basic"_s, u"alice"_s, password(), {}}});
+        QCOMPARE(pressTo(url).status, 200);
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+    const SignInAnswerer none({});
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(pressTo(url).status, 200);
+    // Sent unasked with the first request: one request more, with the credentials.
+    QCOMPARE(server.requests().size(), 3);
+    const QByteArray alice = "Basic " + (u"alice:"_s + password()).toUtf8().toBase64();
+    QCOMPARE(server.requests().last().header("Authorization"), alice);
+
+    // Credentials in the URL come first.
+    QUrl withUser(url);
+    withUser.setUserName(u"bob"_s);
+    withUser.setPassword(u"pw"_s);
+    QCOMPARE(pressTo(withUser.toString()).status, 200);
+    QCOMPARE(server.requests().last().header("Authorization"),
+             "Basic " + QByteArray("bob:pw").toBase64());
+    QCOMPARE(none.seen().size(), 0);
 }
 
 void SignInPressTest::escapeDuringTheRepeat()
