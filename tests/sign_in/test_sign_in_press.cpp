@@ -634,6 +634,8 @@ void SignInPressTest::atspi_signInWindow()
     const AtspiNode* secret = window->find(u"password text"_s, u"Password"_s);
     QVERIFY2(secret != nullptr, qPrintable(window->dump()));
     QCOMPARE(secret->description, u"Password"_s);
+    // With the password typed, a screen reader asking for the box's text gets none.
+    QCOMPARE(secret->text.value_or(QString()), QString());
     QVERIFY2(!window->dump().contains(password()), qPrintable(window->dump()));
 }
 
