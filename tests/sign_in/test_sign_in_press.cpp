@@ -249,6 +249,8 @@ void SignInPressTest::cleanup()
 void SignInPressTest::cleanupTestCase()
 {
     // Nothing the program wrote in its home and its XDG folders holds a password.
+    QVERIFY(QDir(m_home).exists());
+    QCOMPARE(QDir(QDir::homePath()).canonicalPath(), QDir(m_home).canonicalPath());
     QDirIterator files(m_home, QDir::Files | QDir::Hidden | QDir::System,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
