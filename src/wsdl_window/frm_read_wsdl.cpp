@@ -1,8 +1,8 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
-#include <windowing/text_area.h>
 #include <windowing/modal_question.h>
+#include <windowing/text_area.h>
 
 #include <QLabel>
 #include <QListWidget>
