@@ -7,6 +7,7 @@
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
+#include <windowing/modal_question.h>
 #include <windowing/place_beside.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <sign_in/frm_sign_in.h>
 #include <wsdl/http_fetcher.h>
 #include <wsdl_window/frm_read_wsdl.h>
 
@@ -108,13 +110,20 @@ void frmMain::cmdRequestClick()
 {
     Q_EMIT pressRequested();
     m_waitCursor.emplace();
+    HttpBounds bounds = m_bounds;
+    bounds.credentials = m_credentials;
     auto* press = new RequestPath::Press(
         *this,
         [this](const QString& text) {
             const NormalCursor normal;
             messageBox(text, this);
         },
-        m_bounds, &m_responseBuffers, this);
+        std::move(bounds), &m_responseBuffers, this);
+    // Asked over this window; the press's hold and wait cursor stay meanwhile.
+    connect(press, &RequestPath::Press::authenticationRequired, this,
+            [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
+            });
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {
                 // Comes from the event loop, after start() below has returned.
@@ -165,8 +174,10 @@ void frmMain::cmdReadWsdlClick()
         }
     }
     showWindow(m_frmReadWsdl, [this, &instruction] {
-        auto* window =
-            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+        HttpBounds fetching;
+        fetching.credentials = m_credentials;
+        auto* window = new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction),
+                                       makeHttpFetcher(fetching));
         if (!m_wsdlReading.address.isEmpty()) {
             window->restore(m_wsdlReading);
         }

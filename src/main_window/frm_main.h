@@ -2,6 +2,7 @@
 
 #include <main_window/request/main_window_fields.h>
 #include <main_window/request/request_path.h>
+#include <soap/credential_store.h>
 #include <soap/response_buffers.h>
 #include <windowing/control_table.h>
 #include <windowing/input_hold.h>
@@ -90,7 +91,9 @@ private:
     QCheckBox* m_chkString;
 
     HttpBounds m_bounds;
-    ResponseBuffers m_responseBuffers;     // lent to each press
+    ResponseBuffers m_responseBuffers; // lent to each press
+    // What the user signed in with, for the run: lent to each press and WSDL reading.
+    std::shared_ptr<CredentialStore> m_credentials = std::make_shared<CredentialStore>();
     RequestPath::Press* m_press = nullptr; // the press whose exchange runs now
     std::optional<WaitCursor> m_waitCursor;
     QShortcut* m_escape;

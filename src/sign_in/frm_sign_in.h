@@ -2,6 +2,7 @@
 
 #include <soap/auth_challenge.h>
 #include <soap/credentials.h>
+#include <soap/sign_in_question.h>
 #include <windowing/control_table.h>
 #include <windowing/window_builder.h>
 
@@ -14,20 +15,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// What a 401 or 407 asks, and of whom.
-struct SignInQuestion {
-    bool proxy = false; // a 407 from the proxy, not a 401 from the service
-    QString host;
-    int port = 0;
-    AuthChallenge challenge;
-    // The service (or the proxy) is reached over plain http://: Basic would send the password
-    // readable.
-    bool plainHttp = false;
-    // Credentials given for this place were refused: the window says so and keeps the user.
-    bool refusedAgain = false;
-    QString userBefore;
-};
 
 // The modal window "Sign in": the method among those offered, the user name, the password and
 // for NTLM the domain. "Sign in" accepts, "Cancel", Escape and closing reject.

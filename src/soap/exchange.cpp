@@ -2,6 +2,7 @@
 
 #include "exchange_checks.h"
 #include "exchange_running.h"
+#include "exchange_sign_in.h"
 
 #include <algorithm>
 #include <curl/curl.h>
@@ -67,7 +68,7 @@ Exchange::~Exchange()
 
 bool Exchange::isRunning() const
 {
-    return m_running != nullptr || m_refusal.has_value();
+    return m_running != nullptr || m_refusal.has_value() || m_asking;
 }
 
 qint64 Exchange::announcedBodyBytes() const
@@ -80,6 +81,12 @@ void Exchange::start(ExchangeRequest request)
     if (isRunning()) {
         cancel();
     }
+    prepareSignIn(request);
+    run(request);
+}
+
+void Exchange::run(const ExchangeRequest& request)
+{
     ++m_serial;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
@@ -124,6 +131,8 @@ void Exchange::end()
     m_refusalTimer.stop();
     m_running.reset();
     m_refusal.reset();
+    m_asking = false;
+    m_signIn.reset(); // the credentials it holds are wiped
 }
 
 void Exchange::fail(Failure failure)
@@ -307,6 +316,9 @@ void Exchange::finish(int curlResult)
     ExchangeResponse response = std::move(m_running->response);
     response.status = int(status);
     response.bodyBytes = running.bodyBytes;
+    if (signInAgain(response)) {
+        return;
+    }
     end();
     Q_EMIT finished(response);
 }

@@ -4,6 +4,7 @@
 #include "exchange_types.h"
 #include "failure.h"
 #include "http_bounds.h"
+#include "sign_in_question.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,6 +16,7 @@
 #include <optional>
 
 struct ExchangeRunning;
+struct SignInRound;
 
 // One HTTP exchange over libcurl's multi interface, driven by the event loop: curl's sockets on
 // QSocketNotifiers, its timeouts on a single-shot QTimer, the idle bound on another. No polling,
@@ -65,6 +67,10 @@ Q_SIGNALS:
     void progress(qint64 bytesReceived, qint64 bytesSent);
     void finished(const ExchangeResponse& response);
     void failed(const Failure& failure);
+    // A 401 or 407 asks for credentials that none given before answers (or those given were
+    // refused). A receiver fills answer, and may open a modal window meanwhile; the same request
+    // then goes again with exactly that scheme. Left empty: the exchange ends with that response.
+    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
 
 private:
     void fail(Failure failure);
@@ -73,6 +79,12 @@ private:
     void afterAction(int stillRunning);
     void checkIdle();
     void end();
+    void run(const ExchangeRequest& request);
+    // Sign-in (exchange_sign_in.cpp): the request kept for a repeat, with what the store holds
+    // for Basic; and after a 401 or 407, the question and the repeat. True: the response was
+    // taken care of.
+    void prepareSignIn(ExchangeRequest& request);
+    bool signInAgain(ExchangeResponse& response);
 
     HttpBounds m_bounds;
     bool m_keepsBody = true;
@@ -86,6 +98,8 @@ private:
     QTimer m_refusalTimer;
     std::unique_ptr<ExchangeRunning> m_running;
     std::optional<Failure> m_refusal;
+    std::unique_ptr<SignInRound> m_signIn;
+    bool m_asking = false; // a sign-in question is out
     // Counts starts: a receiver of a signal may have ended this exchange and started another.
     quint64 m_serial = 0;
 };

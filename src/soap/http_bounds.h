@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+class CredentialStore;
 class TlsTrust;
 
 // Bounds of one exchange. Users get the defaults; tests may shorten them.
@@ -18,4 +19,6 @@ struct HttpBounds {
     QString caFile;
     // What the user trusts and shows for this run; none when nothing was chosen.
     std::shared_ptr<const TlsTrust> trust;
+    // What the user gave to sign in with, for this run; none: nothing is kept between requests.
+    std::shared_ptr<CredentialStore> credentials;
 };

@@ -61,6 +61,8 @@ public:
 
 Q_SIGNALS:
     void finished(const QString& result);
+    // The exchange's question (see Exchange), passed on.
+    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
 
 private:
     void onResponse(const ExchangeResponse& response);

@@ -42,6 +42,8 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
     bounds.maxBodyBytes = std::min(bounds.maxBodyBytes, maxBytes);
     m_exchange = std::make_unique<Exchange>(bounds);
     const QString address = url.toString();
+    QObject::connect(m_exchange.get(), &Exchange::authenticationRequired, this,
+                     &ExchangeFetcher::authenticationRequired);
     QObject::connect(
         m_exchange.get(), &Exchange::finished, m_exchange.get(),
         [this, address, done](const ExchangeResponse& response) {

@@ -1,10 +1,12 @@
 #include "wsdl_reader.h"
 
 #include "description_loader.h"
+#include "exchange_fetcher.h"
 #include "wsdl_errors.h"
 
 #include <soap/exchange_checks.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,6 +30,19 @@ WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
     m_parsing.setMaxThreadCount(1);
+    if (auto* fetcher = dynamic_cast<ExchangeFetcher*>(m_http.get())) {
+        connect(fetcher, &ExchangeFetcher::authenticationRequired, this,
+                [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                    // The time the user takes to answer does not count against the bound.
+                    const int left = m_bound.remainingTime();
+                    m_bound.stop();
+                    const QPointer<WsdlReader> alive(this);
+                    Q_EMIT authenticationRequired(question, answer);
+                    if (!alive.isNull() && m_running && left >= 0) {
+                        m_bound.start(left);
+                    }
+                });
+    }
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
         const qint64 ms = m_totalBound.count();

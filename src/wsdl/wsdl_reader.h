@@ -3,7 +3,9 @@
 #include "description.h"
 #include "document_fetcher.h"
 
+#include <soap/credentials.h>
 #include <soap/failure.h>
+#include <soap/sign_in_question.h>
 
 #include <QObject>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // Reads a description from the address a user typed, one document after the other, driven by
 // the event loop: exactly one of finished() or failed() follows each start(). The documents are
@@ -47,6 +50,8 @@ Q_SIGNALS:
     void resolving();
     void finished(std::shared_ptr<const Description> description);
     void failed(const Failure& failure);
+    // The question of the exchange that fetches a document (see Exchange), passed on.
+    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
 
 private:
     struct Job;

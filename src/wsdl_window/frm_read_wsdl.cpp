@@ -1,6 +1,7 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
+#include <windowing/modal_question.h>
 #include <windowing/text_area.h>
 
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <sign_in/frm_sign_in.h>
 #include <wsdl/wsdl_reader.h>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +81,11 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     const auto ended = [this] { Q_EMIT readingEnded(m_reader->bytesRead()); };
     connect(m_reader.get(), &WsdlReader::finished, this, ended);
     connect(m_reader.get(), &WsdlReader::failed, this, ended);
+    // A document behind a sign-in: asked over this window, the reading waiting meanwhile.
+    connect(m_reader.get(), &WsdlReader::authenticationRequired, this,
+            [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
+            });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 

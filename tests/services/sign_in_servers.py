@@ -35,6 +35,31 @@ ENVELOPE = (
     "</WhoResponse></soap:Body></soap:Envelope>"
 )
 
+# A description behind Digest whose schema, imported, is behind the same realm.
+WSDL = (
+    '<definitions xmlns="http://schemas.xmlsoap.org/wsdl/" '
+    'xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" '
+    'xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:tns="urn:t" xmlns:x="urn:x" '
+    'targetNamespace="urn:t">'
+    '<types><xsd:schema targetNamespace="urn:t"><xsd:import namespace="urn:x" '
+    'schemaLocation="types.xsd"/></xsd:schema></types>'
+    '<message name="WhoRequest"><part name="p" element="x:Who"/></message>'
+    '<message name="WhoResponse"><part name="p" element="x:Who"/></message>'
+    '<portType name="PT"><operation name="Who"><input message="tns:WhoRequest"/>'
+    '<output message="tns:WhoResponse"/></operation></portType>'
+    '<binding name="B" type="tns:PT">'
+    '<soap:binding style="document" transport="http://schemas.xmlsoap.org/soap/http"/>'
+    '<operation name="Who"><soap:operation soapAction="urn:t/Who"/>'
+    '<input><soap:body use="literal"/></input><output><soap:body use="literal"/></output>'
+    '</operation></binding>'
+    '<service name="S"><port name="P" binding="tns:B">'
+    '<soap:address location="http://127.0.0.1/digest/Who"/></port></service></definitions>'
+)
+SCHEMA = (
+    '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:x">'
+    '<xs:element name="Who" type="xs:string"/></xs:schema>'
+)
+
 CGI = """#!/bin/sh
 printf 'Content-Type: text/xml; charset=utf-8\\r\\n\\r\\n'
 cat > /dev/null
@@ -57,6 +82,10 @@ def start_apache(folder):
         with open(path, "w", encoding="utf-8") as out:
             out.write(CGI)
         os.chmod(path, 0o755)
+    os.makedirs(f"{folder}/docs")
+    for name, text in (("service.wsdl", WSDL), ("types.xsd", SCHEMA)):
+        with open(f"{folder}/docs/{name}", "w", encoding="utf-8") as out:
+            out.write(text)
     subprocess.run(["htpasswd", "-bc", f"{folder}/passwords", USER, PASSWORD],
                    check=True, capture_output=True)
     # htdigest asks for the password on the terminal: the line it writes is made here instead.
@@ -95,6 +124,14 @@ ScriptAliasMatch ^/digest/ {folder}/cgi/digest
     AuthUserFile {folder}/passwords
     Require valid-user
 </Location>
+Alias /digest-docs/ {folder}/docs/
+<Location /digest-docs/>
+    AuthType Digest
+    AuthName "{REALM}"
+    AuthDigestProvider file
+    AuthUserFile {folder}/digests
+    Require valid-user
+</Location>
 <Location /digest/>
     AuthType Digest
     AuthName "{REALM}"
@@ -108,6 +145,9 @@ ScriptAliasMatch ^/digest/ {folder}/cgi/digest
     # As root, apache2 serves as nobody, who must reach the files.
     os.chmod(os.path.dirname(folder), 0o755)
     os.chmod(folder, 0o755)
+    os.chmod(f"{folder}/docs", 0o755)
+    for name in ("service.wsdl", "types.xsd"):
+        os.chmod(f"{folder}/docs/{name}", 0o644)
     for name in ("passwords", "digests"):
         os.chmod(f"{folder}/{name}", 0o644)
     # A session of its own: on its way out apache2 signals its whole process group.
@@ -214,6 +254,8 @@ class ProxyHandler(http.server.BaseHTTPRequestHandler):
             status, data, kind = error.code, error.read(), error.headers
         self.send_response(status)
         self.send_header("Content-Type", kind.get("Content-Type", "text/xml"))
+        for challenge in kind.get_all("WWW-Authenticate") or []:
+            self.send_header("WWW-Authenticate", challenge)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)

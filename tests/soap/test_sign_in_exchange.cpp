@@ -1,10 +1,13 @@
 #include "support/loopback_server.h"
+#include "support/scoped_variable.h"
 #include "support/sign_in_servers.h"
 
 #include <soap/exchange.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -60,31 +63,6 @@ Credentials login(AuthScheme scheme, QString name, QString secret, QString domai
     return Credentials{scheme, std::move(name), std::move(secret), std::move(domainName)};
 }
 
-// Sets an environment variable for a scope, as it was before afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had) {
-            qputenv(m_name, m_before);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_before;
-};
-
 } // namespace
 
 // Signing in with exactly one scheme against real servers on loopback: apache2 (Basic,
@@ -102,6 +80,8 @@ private Q_SLOTS:
     void redirectElsewhere_goesWithoutCredentials();
     void proxy_data();
     void proxy();
+    void whileAsked_data();
+    void whileAsked();
     void negotiate_withoutTicket_data();
     void negotiate_withoutTicket();
 
@@ -286,4 +266,72 @@ void SignInExchangeTest::negotiate_withoutTicket()
 }
 
 QTEST_GUILESS_MAIN(SignInExchangeTest)
+// What the receiver of the question does while its window would be open: the exchange must
+// come through whatever ends it meanwhile.
+void SignInExchangeTest::whileAsked_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("finished");
+    QTest::addColumn<int>("failedCancelled");
+
+    QTest::newRow("answered") << u"answer"_s << 1 << 0;
+    QTest::newRow("cancelled") << u"cancel"_s << 0 << 1;
+    QTest::newRow("deleted") << u"delete"_s << 0 << 0;
+    QTest::newRow("started again") << u"restart"_s << 1 << 1;
+    QTest::newRow("cancelled during the repeat") << u"answer, then cancel"_s << 0 << 1;
+}
+
+void SignInExchangeTest::whileAsked()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, finished);
+    QFETCH(int, failedCancelled);
+
+    auto* exchange = new Exchange;
+    const QPointer<Exchange> alive(exchange);
+    QList<int> statuses;
+    int cancelled = 0;
+    int asked = 0;
+    connect(exchange, &Exchange::finished, this,
+            [&](const ExchangeResponse& response) { statuses.append(response.status); });
+    connect(exchange, &Exchange::failed, this, [&](const Failure& failure) {
+        cancelled += failure.code == FailureCode::Cancelled ? 1 : 0;
+    });
+    connect(exchange, &Exchange::authenticationRequired, this,
+            [&](const SignInQuestion& question, std::optional<Credentials>* answer) {
+                ++asked;
+                QCOMPARE(question.challenge.schemes, QStringList{u"Digest"_s});
+                // A turn of the event loop, as a modal window's.
+                QTest::qWait(20);
+                if (meanwhile.startsWith(u"answer"_s)) {
+                    *answer = login(AuthScheme::Digest, user, password);
+                    if (meanwhile.endsWith(u"cancel"_s)) {
+                        QTimer::singleShot(0, exchange, [exchange] { exchange->cancel(); });
+                    }
+                } else if (meanwhile == u"cancel"_s) {
+                    exchange->cancel();
+                    *answer = login(AuthScheme::Digest, user, password); // not used
+                } else if (meanwhile == u"delete"_s) {
+                    exchange->deleteLater();
+                    QTest::qWait(20); // deleted within the loop, as a window's close may
+                    QVERIFY(alive.isNull());
+                } else if (asked == 1) {
+                    exchange->start(
+                        post(m_servers.digestUrl(), login(AuthScheme::Digest, user, password)));
+                }
+            });
+    exchange->start(post(m_servers.digestUrl(), std::nullopt));
+    QTest::qWait(0);
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull() || !alive->isRunning(); }, 20000));
+    QTest::qWait(50); // nothing more comes
+    QCOMPARE(statuses.size(), finished);
+    if (finished == 1) {
+        QCOMPARE(statuses.first(), 200);
+    }
+    QCOMPARE(cancelled, failedCancelled);
+    QCOMPARE(asked, 1);
+    QCOMPARE(alive.isNull(), meanwhile == u"delete"_s);
+    delete alive.data();
+}
+
 #include "test_sign_in_exchange.moc"

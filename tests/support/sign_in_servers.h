@@ -53,6 +53,8 @@ public:
 
     QString basicUrl() const { return url(m_apache, "basic/Who"); }
     QString digestUrl() const { return url(m_apache, "digest/Who"); }
+    // A WSDL behind Digest that imports a schema behind the same realm.
+    QString digestWsdlUrl() const { return url(m_apache, "digest-docs/service.wsdl"); }
     QString ntlmUrl() const { return url(m_ntlm, "Who"); }
     QString negotiateUrl() const { return url(m_negotiate, "Who"); }
     QString proxyUrl() const { return url(m_proxy, ""); }

@@ -136,6 +136,8 @@ bool Press::prepareAndDispatch()
         Q_EMIT progress(received, sent);
     });
     connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
+    connect(m_devi.get(), &XMLRequestDevi::authenticationRequired, this,
+            &Press::authenticationRequired);
     m_outcome.exchanged = true;
     m_clock.start();
     m_devi->PostWebservice(m_fields.txtCampos(), url, soapAction, std::move(request));

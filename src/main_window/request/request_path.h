@@ -2,8 +2,10 @@
 
 #include "placeholder.h"
 
+#include <soap/credentials.h>
 #include <soap/failure.h>
 #include <soap/http_bounds.h>
+#include <soap/sign_in_question.h>
 #include <soap/soap_fault.h>
 #include <soap/soap_version.h>
 
@@ -92,6 +94,7 @@ Q_SIGNALS:
     // The exchange's signals (see Exchange), passed on while it runs.
     void headReceived(int status, const QByteArray& statusLine, const QByteArray& contentType);
     void progress(qint64 bytesReceived, qint64 bytesSent);
+    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
     void finished(const RequestPath::PressOutcome& outcome);
 
 private:
