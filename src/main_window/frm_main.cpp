@@ -5,7 +5,9 @@
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
 #include <textview/find_bar.h>
+#include <soap/tls_trust.h>
 #include <textview/line_view.h>
+#include <trust/tls_answers.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -34,8 +36,10 @@ frmMain::frmMain(QWidget* parent)
       m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
       m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
       m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_s))),
+      m_trust(std::make_shared<TlsTrust>()),
       m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
+    m_bounds.trust = m_trust;
     Q_ASSERT(m_txtUrl && m_txtSoapAction && m_txtCampos && m_txtCriterios && m_txtXmlSoap &&
              m_txtWsResponse && m_txtResult && m_chkString);
 
@@ -94,6 +98,12 @@ frmMain::~frmMain()
     m_txtWsResponse->setOnForgottenText({});
 }
 
+void frmMain::setBounds(HttpBounds bounds)
+{
+    m_bounds = std::move(bounds);
+    m_bounds.trust = m_trust;
+}
+
 std::unique_ptr<frmMain> frmMain::start()
 {
     messageBox(greeting);
@@ -113,6 +123,14 @@ void frmMain::cmdRequestClick()
             messageBox(text, this);
         },
         m_bounds, &m_responseBuffers, this);
+    connect(press, &RequestPath::Press::certificateUntrusted, this,
+            [this](const CertificateQuestion& question, TrustAnswer* answer) {
+                *answer = answerUntrustedCertificate(question, *m_trust, this);
+            });
+    connect(press, &RequestPath::Press::clientCertificateRequired, this,
+            [this](const ClientCertificateQuestion& question, TrustAnswer* answer) {
+                *answer = answerClientCertificate(question, *m_trust, this);
+            });
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {
                 // Comes from the event loop, after start() below has returned.
@@ -164,7 +182,8 @@ void frmMain::cmdReadWsdlClick()
     }
     showWindow(m_frmReadWsdl, [this, &instruction] {
         auto* window =
-            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction), makeHttpFetcher());
+            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction),
+                            makeHttpFetcher(m_bounds), m_trust);
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
         return window;
     });

@@ -67,7 +67,7 @@ Exchange::~Exchange()
 
 bool Exchange::isRunning() const
 {
-    return m_running != nullptr || m_refusal.has_value();
+    return m_running != nullptr || m_refusal.has_value() || m_tlsFailure.has_value();
 }
 
 qint64 Exchange::announcedBodyBytes() const
@@ -81,6 +81,8 @@ void Exchange::start(ExchangeRequest request)
         cancel();
     }
     ++m_serial;
+    m_request = request;
+    m_redirectsElsewhere = 0;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
             ExchangeRunning::Host{
@@ -124,6 +126,7 @@ void Exchange::end()
     m_refusalTimer.stop();
     m_running.reset();
     m_refusal.reset();
+    endTls();
 }
 
 void Exchange::fail(Failure failure)
@@ -225,6 +228,9 @@ void Exchange::finish(int curlResult)
 {
     const ExchangeRunning& running = *m_running;
     const CURLcode result = CURLcode(curlResult);
+    if (followElsewhere()) {
+        return;
+    }
     if (running.outOfMemory) {
         fail(outOfMemory());
         return;
@@ -279,6 +285,9 @@ void Exchange::finish(int curlResult)
         if (failure.tls == TlsRefusal::Untrusted) {
             (void)running.curl.easy_getinfo(running.easy.get(), CURLINFO_SSL_VERIFYRESULT,
                                             &failure.verifyResult);
+        }
+        if (askAboutTls(failure)) {
+            return;
         }
         fail(failure);
         return;

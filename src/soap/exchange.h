@@ -4,6 +4,7 @@
 #include "exchange_types.h"
 #include "failure.h"
 #include "http_bounds.h"
+#include "tls_questions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,9 +12,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class CertificateProbe;
+struct CertificateDetails;
 struct ExchangeRunning;
 
 // One HTTP exchange over libcurl's multi interface, driven by the event loop: curl's sockets on
@@ -65,8 +69,25 @@ Q_SIGNALS:
     void progress(qint64 bytesReceived, qint64 bytesSent);
     void finished(const ExchangeResponse& response);
     void failed(const Failure& failure);
+    // A handshake the user may let through, asked only while a receiver is connected and the
+    // bounds hold a trust. The receiver changes that trust and answers TryAgain, or leaves
+    // *answer as Cancel: the exchange then fails as it would have. Nothing of the exchange
+    // changes while a question is out; cancel() meanwhile ends it.
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question,
+                                   TrustAnswer* answer);
 
 private:
+    // exchange_trust.cpp: a refused handshake goes to the user; true when a question is out
+    // (or its probe runs), and the exchange goes on from there.
+    bool askAboutTls(const Failure& failure);
+    void askAboutCertificate(const QList<CertificateDetails>& chain);
+    void askLater(std::function<void(TrustAnswer*)> ask);
+    void afterTlsAnswer(quint64 serial, TrustAnswer answer);
+    void endTls();
+    // A redirect to another place, followed with a handle of its own; true when it was.
+    bool followElsewhere();
+
     void fail(Failure failure);
     void finish(int curlResult);
     void socketAction(qintptr socket, int events);
@@ -88,4 +109,10 @@ private:
     std::optional<Failure> m_refusal;
     // Counts starts: a receiver of a signal may have ended this exchange and started another.
     quint64 m_serial = 0;
+    // Kept for a try again once the user has answered a question about TLS.
+    ExchangeRequest m_request;
+    std::optional<Failure> m_tlsFailure; // while a question about TLS is out
+    QString m_tlsUrl;                    // where that handshake failed
+    CertificateProbe* m_probe = nullptr; // deleted later: it may be the sender being handled
+    int m_redirectsElsewhere = 0;        // followed by the exchange itself since start()
 };

@@ -18,6 +18,10 @@ XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
     // while its bytes are at hand; the exchange need not keep them.
     connect(&m_exchange, &Exchange::finished, this, &XMLRequestDevi::onResponse);
     connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
+    connect(&m_exchange, &Exchange::certificateUntrusted, this,
+            &XMLRequestDevi::certificateUntrusted);
+    connect(&m_exchange, &Exchange::clientCertificateRequired, this,
+            &XMLRequestDevi::clientCertificateRequired);
 }
 
 XMLRequestDevi::~XMLRequestDevi() = default;

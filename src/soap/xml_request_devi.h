@@ -61,6 +61,10 @@ public:
 
 Q_SIGNALS:
     void finished(const QString& result);
+    // The exchange's questions about TLS, passed on (see Exchange).
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question,
+                                   TrustAnswer* answer);
 
 private:
     void onResponse(const ExchangeResponse& response);

@@ -31,6 +31,10 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
     bounds.maxBodyBytes = std::min(bounds.maxBodyBytes, maxBytes);
     m_exchange = std::make_unique<Exchange>(bounds);
     const QString address = url.toString();
+    connect(m_exchange.get(), &Exchange::certificateUntrusted, this,
+            &DocumentFetcher::certificateUntrusted);
+    connect(m_exchange.get(), &Exchange::clientCertificateRequired, this,
+            &DocumentFetcher::clientCertificateRequired);
     QObject::connect(
         m_exchange.get(), &Exchange::finished, m_exchange.get(),
         [this, address, done](const ExchangeResponse& response) {

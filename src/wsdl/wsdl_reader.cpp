@@ -12,6 +12,12 @@ using namespace Qt::StringLiterals;
 WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
+    if (m_http) {
+        connect(m_http.get(), &DocumentFetcher::certificateUntrusted, this,
+                &WsdlReader::certificateUntrusted);
+        connect(m_http.get(), &DocumentFetcher::clientCertificateRequired, this,
+                &WsdlReader::clientCertificateRequired);
+    }
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
         const qint64 ms = m_totalBound.count();

@@ -37,6 +37,10 @@ public:
 Q_SIGNALS:
     void finished(std::shared_ptr<const Description> description);
     void failed(const Failure& failure);
+    // The http fetcher's questions about TLS, passed on (see Exchange).
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question,
+                                   TrustAnswer* answer);
 
 private:
     void fetchNext();

@@ -1,6 +1,7 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
+#include <trust/tls_answers.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -23,14 +24,14 @@ QString frmReadWsdl::addressFor(const QString& urlWs, const QString& instruction
 }
 
 frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher> http,
-                         QWidget* parent)
+                         std::shared_ptr<TlsTrust> trust, QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
       m_address(qobject_cast<LineView*>(m_controls.value(u"txtAddress"_s))),
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
       m_sample(qobject_cast<QPlainTextEdit*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
       m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))),
-      m_reader(std::make_unique<WsdlReader>(std::move(http)))
+      m_trust(std::move(trust)), m_reader(std::make_unique<WsdlReader>(std::move(http)))
 {
     Q_ASSERT(m_address && m_operations && m_sample && m_status && m_use);
     // The box is named without the label's colon; the status is read by its text.
@@ -52,6 +53,16 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
     connect(m_operations, &QListWidget::itemActivated, this, &frmReadWsdl::use);
     connect(m_reader.get(), &WsdlReader::finished, this, &frmReadWsdl::showOperations);
     connect(m_reader.get(), &WsdlReader::failed, this, &frmReadWsdl::showFailure);
+    if (m_trust) {
+        connect(m_reader.get(), &WsdlReader::certificateUntrusted, this,
+                [this](const CertificateQuestion& question, TrustAnswer* answer) {
+                    *answer = answerUntrustedCertificate(question, *m_trust, this);
+                });
+        connect(m_reader.get(), &WsdlReader::clientCertificateRequired, this,
+                [this](const ClientCertificateQuestion& question, TrustAnswer* answer) {
+                    *answer = answerClientCertificate(question, *m_trust, this);
+                });
+    }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 

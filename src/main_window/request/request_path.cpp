@@ -136,6 +136,10 @@ bool Press::prepareAndDispatch()
         Q_EMIT progress(received, sent);
     });
     connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
+    connect(m_devi.get(), &XMLRequestDevi::certificateUntrusted, this,
+            &Press::certificateUntrusted);
+    connect(m_devi.get(), &XMLRequestDevi::clientCertificateRequired, this,
+            &Press::clientCertificateRequired);
     m_outcome.exchanged = true;
     m_clock.start();
     m_devi->PostWebservice(m_fields.txtCampos(), url, soapAction, std::move(request));

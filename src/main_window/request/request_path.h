@@ -6,6 +6,7 @@
 #include <soap/http_bounds.h>
 #include <soap/soap_fault.h>
 #include <soap/soap_version.h>
+#include <soap/tls_questions.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -93,6 +94,10 @@ Q_SIGNALS:
     void headReceived(int status, const QByteArray& statusLine, const QByteArray& contentType);
     void progress(qint64 bytesReceived, qint64 bytesSent);
     void finished(const RequestPath::PressOutcome& outcome);
+    // The exchange's questions about TLS, passed on: the window that pressed answers.
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question,
+                                   TrustAnswer* answer);
 
 private:
     bool prepareAndDispatch();
