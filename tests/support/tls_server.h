@@ -35,6 +35,7 @@ public:
     int handshakes = 0;       // begun, finished or not
     qint64 bytesReceived = 0; // of HTTP, after a handshake that succeeded
     int requests = 0;         // complete ones
+    QByteArray answer = SoapFixtures::answer; // the body of every response
 
 private:
     static QByteArray readFile(const QString& name)
@@ -75,7 +76,7 @@ private:
         }
         ++requests;
         m_buffers.remove(socket);
-        socket->write(httpResponse(200, SoapFixtures::answer));
+        socket->write(httpResponse(200, answer));
         socket->disconnectFromHost();
     }
 

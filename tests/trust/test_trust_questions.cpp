@@ -6,6 +6,7 @@
 #include "support/test_certificates.h"
 #include "support/tls_server.h"
 
+#include <main_window/frm_main.h>
 #include <soap/exchange.h>
 #include <soap/tls_certificate.h>
 #include <soap/tls_providers.h>
@@ -14,6 +15,11 @@
 #include <trust/client_certificate_window.h>
 #include <trust/tls_answers.h>
 #include <trust/untrusted_certificate_window.h>
+#include <windowing/text_area.h>
+#include <wsdl/http_fetcher.h>
+#include <wsdl_window/frm_read_wsdl.h>
+
+#include <QListWidget>
 
 #include <QApplication>
 #include <QDirIterator>
@@ -24,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <optional>
@@ -46,6 +53,7 @@ public:
     }
 
     QStringList seen;
+    QStringList over; // the title of the window each question opened over
     int windowsAtOnce = 0; // the most modal windows seen open together
 
 private:
@@ -76,6 +84,9 @@ private:
             seen << u"message: "_s + box->text();
             box->buttons().first()->click();
             return;
+        }
+        if (modal->parentWidget() != nullptr) {
+            over << modal->parentWidget()->window()->windowTitle();
         }
         if (modal->inherits("UntrustedCertificateWindow")) {
             seen << u"problem: "_s + modal->findChild<QLabel*>(u"lblProblem"_s)->text();
@@ -162,6 +173,8 @@ private Q_SLOTS:
     void clientCertificate_data();
     void clientCertificate();
     void nothingWrittenHoldsASecret();
+    void mainWindow_asksOverItself();
+    void readWsdl_asksOverItself();
 
 private:
     QString path(const QString& file) const { return m_certificates.path(file); }
@@ -387,6 +400,63 @@ void TrustQuestionsTest::nothingWrittenHoldsASecret()
         QVERIFY2(!bytes.contains("PRIVATE KEY"), qPrintable(file.fileName()));
     }
     qInfo("%d files written under the temporary home", scanned);
+}
+
+// A press in the main window: the question opens over it, the trust is the window's, and the
+// second press asks nothing.
+void TrustQuestionsTest::mainWindow_asksOverItself()
+{
+    TlsServer server(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
+    frmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<LineView*>(u"txtUrl"_s)->setText(server.url());
+    window.findChild<LineView*>(u"txtSoapAction"_s)->setText(u"urn:test/GetValue"_s);
+    window.findChild<LineView*>(u"txtCampos"_s)->setText(u"GetValueResult"_s);
+    window.findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SoapFixtures::oneValueRequest);
+    const auto press = [&window] {
+        QSignalSpy ended(&window, &frmMain::pressFinished);
+        QTest::mouseClick(window.findChild<QPushButton*>(u"cmdRequest"_s), Qt::LeftButton);
+        QVERIFY(ended.wait(60000));
+    };
+    const User user({u"trust"_s}, m_certificates);
+    press();
+    QCOMPARE(user.seen, QStringList{u"problem: self-signed certificate"_s});
+    QCOMPARE(user.over, QStringList{window.windowTitle()});
+    QCOMPARE(window.findChild<TextArea*>(u"txtResult"_s)->value(), u"7"_s);
+    press();
+    QCOMPARE(user.seen.size(), 1);
+    QCOMPARE(server.requests, 2);
+}
+
+// The Read WSDL window's fetches ask over that window, into the trust it was given.
+void TrustQuestionsTest::readWsdl_asksOverItself()
+{
+    TlsServer server(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
+    server.answer =
+        "<?xml version=\"1.0\"?><definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" xmlns:tns=\"urn:test\" "
+        "targetNamespace=\"urn:test\"><message name=\"In\"/><message name=\"Out\"/>"
+        "<portType name=\"P\"><operation name=\"Echo\"><input message=\"tns:In\"/>"
+        "<output message=\"tns:Out\"/></operation></portType><binding name=\"B\" "
+        "type=\"tns:P\"><soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
+        "<operation name=\"Echo\"><soap:operation soapAction=\"urn:test/Echo\"/><input>"
+        "<soap:body use=\"literal\"/></input><output><soap:body use=\"literal\"/></output>"
+        "</operation></binding><service name=\"S\"><port name=\"Q\" binding=\"tns:B\">"
+        "<soap:address location=\"https://127.0.0.1/svc\"/></port></service></definitions>";
+    auto trust = std::make_shared<TlsTrust>();
+    HttpBounds bounds;
+    bounds.trust = trust;
+    frmReadWsdl window(server.url() + u"?wsdl"_s, makeHttpFetcher(bounds), trust);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const User user({u"trust"_s}, m_certificates);
+    window.read();
+    auto* operations = window.findChild<QListWidget*>(u"lstOperations"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(operations->count(), 1, 60000);
+    QCOMPARE(user.seen, QStringList{u"problem: self-signed certificate"_s});
+    QCOMPARE(user.over, QStringList{u"Read WSDL"_s});
+    QVERIFY(!trust->trustedKey(tlsPlace(server.url())).isEmpty());
 }
 
 int main(int argc, char** argv)
