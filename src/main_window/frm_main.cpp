@@ -4,10 +4,9 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
-#include <textview/find_bar.h>
 #include <soap/tls_trust.h>
+#include <textview/find_bar.h>
 #include <textview/line_view.h>
-#include <trust/tls_answers.h>
 #include <windowing/message_box.h>
 #include <windowing/show_window.h>
 #include <windowing/text_area.h>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <trust/tls_answers.h>
 #include <wsdl/http_fetcher.h>
 #include <wsdl_window/frm_read_wsdl.h>
 
@@ -181,9 +181,8 @@ void frmMain::cmdReadWsdlClick()
         }
     }
     showWindow(m_frmReadWsdl, [this, &instruction] {
-        auto* window =
-            new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction),
-                            makeHttpFetcher(m_bounds), m_trust);
+        auto* window = new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction),
+                                       makeHttpFetcher(m_bounds), m_trust);
         connect(window, &frmReadWsdl::used, this, &frmMain::useSample);
         return window;
     });

@@ -74,8 +74,7 @@ Q_SIGNALS:
     // *answer as Cancel: the exchange then fails as it would have. Nothing of the exchange
     // changes while a question is out; cancel() meanwhile ends it.
     void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
-    void clientCertificateRequired(const ClientCertificateQuestion& question,
-                                   TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     // exchange_trust.cpp: a refused handshake goes to the user; true when a question is out

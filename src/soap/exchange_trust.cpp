@@ -1,9 +1,8 @@
 // The exchange's questions about TLS: a server's certificate that is not trusted goes through
 // the probe to certificateUntrusted(), a missing client certificate to
 // clientCertificateRequired(); the user's answer makes the request again.
-#include "exchange.h"
-
 #include "certificate_probe.h"
+#include "exchange.h"
 #include "exchange_running.h"
 #include "tls_trust.h"
 
@@ -16,9 +15,9 @@ bool Exchange::askAboutTls(const Failure& failure)
 {
     const bool untrusted =
         failure.tls == TlsRefusal::Untrusted || failure.tls == TlsRefusal::KeyChanged;
-    const QMetaMethod signal =
-        untrusted ? QMetaMethod::fromSignal(&Exchange::certificateUntrusted)
-                  : QMetaMethod::fromSignal(&Exchange::clientCertificateRequired);
+    const QMetaMethod signal = untrusted
+                                   ? QMetaMethod::fromSignal(&Exchange::certificateUntrusted)
+                                   : QMetaMethod::fromSignal(&Exchange::clientCertificateRequired);
     if (failure.tls == TlsRefusal::None || !m_bounds.trust || !isSignalConnected(signal)) {
         return false;
     }
@@ -59,14 +58,15 @@ void Exchange::askAboutCertificate(const QList<CertificateDetails>& chain)
     }
     const Failure& refused = *m_tlsFailure;
     const CertificateDetails& server = chain.first();
-    const CertificateFindings findings{
-        refused.tls == TlsRefusal::KeyChanged ? ChainProblem::None
-                                              : chainProblem(refused.verifyResult),
-        refused.tls == TlsRefusal::KeyChanged, QUrl(m_tlsUrl).host(),
-        QDateTime::currentDateTimeUtc().date()};
-    const CertificateQuestion question{tlsPlace(m_tlsUrl),
-                                       describeCertificate(server, findings), server.publicKeyPin};
-    askLater([this, question](TrustAnswer* answer) { Q_EMIT certificateUntrusted(question, answer); });
+    const CertificateFindings findings{refused.tls == TlsRefusal::KeyChanged
+                                           ? ChainProblem::None
+                                           : chainProblem(refused.verifyResult),
+                                       refused.tls == TlsRefusal::KeyChanged, QUrl(m_tlsUrl).host(),
+                                       QDateTime::currentDateTimeUtc().date()};
+    const CertificateQuestion question{tlsPlace(m_tlsUrl), describeCertificate(server, findings),
+                                       server.publicKeyPin};
+    askLater(
+        [this, question](TrustAnswer* answer) { Q_EMIT certificateUntrusted(question, answer); });
 }
 
 // From an event loop turn of its own: the receiver may open a modal window, in whose loop the

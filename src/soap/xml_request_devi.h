@@ -63,8 +63,7 @@ Q_SIGNALS:
     void finished(const QString& result);
     // The exchange's questions about TLS, passed on (see Exchange).
     void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
-    void clientCertificateRequired(const ClientCertificateQuestion& question,
-                                   TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     void onResponse(const ExchangeResponse& response);

@@ -26,8 +26,7 @@ public:
 
 Q_SIGNALS:
     void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
-    void clientCertificateRequired(const ClientCertificateQuestion& question,
-                                   TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 };
 
 // Local files (file: URLs).

@@ -39,8 +39,7 @@ Q_SIGNALS:
     void failed(const Failure& failure);
     // The http fetcher's questions about TLS, passed on (see Exchange).
     void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
-    void clientCertificateRequired(const ClientCertificateQuestion& question,
-                                   TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     void fetchNext();

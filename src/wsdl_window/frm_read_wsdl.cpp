@@ -1,7 +1,6 @@
 #include "frm_read_wsdl.h"
 
 #include <textview/line_view.h>
-#include <trust/tls_answers.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <trust/tls_answers.h>
 #include <wsdl/wsdl_reader.h>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +30,8 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
       m_sample(qobject_cast<QPlainTextEdit*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
-      m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))),
-      m_trust(std::move(trust)), m_reader(std::make_unique<WsdlReader>(std::move(http)))
+      m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))), m_trust(std::move(trust)),
+      m_reader(std::make_unique<WsdlReader>(std::move(http)))
 {
     Q_ASSERT(m_address && m_operations && m_sample && m_status && m_use);
     // The box is named without the label's colon; the status is read by its text.

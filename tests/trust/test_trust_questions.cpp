@@ -12,28 +12,27 @@
 #include <soap/tls_providers.h>
 #include <soap/tls_trust.h>
 #include <textview/line_view.h>
-#include <trust/client_certificate_window.h>
-#include <trust/tls_answers.h>
-#include <trust/untrusted_certificate_window.h>
 #include <windowing/text_area.h>
-#include <wsdl/http_fetcher.h>
-#include <wsdl_window/frm_read_wsdl.h>
-
-#include <QListWidget>
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSignalSpy>
 #include <QTimer>
 
 #include <optional>
+#include <trust/client_certificate_window.h>
+#include <trust/tls_answers.h>
+#include <trust/untrusted_certificate_window.h>
+#include <wsdl/http_fetcher.h>
+#include <wsdl_window/frm_read_wsdl.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -46,14 +45,15 @@ namespace {
 // "ca FILE" (Load CA file..., then that file), "use CERT|KEY|PASSPHRASE", "ok".
 class User {
 public:
-    User(QStringList steps, const TestCertificates& files) : m_steps(std::move(steps)), m_files(files)
+    User(QStringList steps, const TestCertificates& files)
+        : m_steps(std::move(steps)), m_files(files)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
         m_timer.start(10);
     }
 
     QStringList seen;
-    QStringList over; // the title of the window each question opened over
+    QStringList over;      // the title of the window each question opened over
     int windowsAtOnce = 0; // the most modal windows seen open together
 
 private:
@@ -200,9 +200,8 @@ void TrustQuestionsTest::untrusted_data()
     const QString unknown = u"problem: issued by an authority this system does not know"_s;
     QTest::newRow("self-signed, trusted")
         << u"self-signed"_s << false << QStringList{u"trust"_s} << QStringList{selfSigned} << true;
-    QTest::newRow("self-signed, cancelled")
-        << u"self-signed"_s << false << QStringList{u"cancel"_s} << QStringList{selfSigned}
-        << false;
+    QTest::newRow("self-signed, cancelled") << u"self-signed"_s << false << QStringList{u"cancel"_s}
+                                            << QStringList{selfSigned} << false;
     QTest::newRow("private CA loaded")
         << u"second"_s << true << QStringList{u"ca ca2.pem"_s} << QStringList{unknown} << true;
     QTest::newRow("wrong CA file: the window again")
@@ -211,9 +210,8 @@ void TrustQuestionsTest::untrusted_data()
     QTest::newRow("CA file without a certificate")
         << u"second"_s << true << QStringList{u"ca ca.key"_s, u"ok"_s, u"cancel"_s}
         << QStringList{unknown, u"message: The file %1 holds no certificate."_s, unknown} << false;
-    QTest::newRow("expired, trusted")
-        << u"expired"_s << true << QStringList{u"trust"_s}
-        << QStringList{u"problem: expired on 2020-02-01"_s} << true;
+    QTest::newRow("expired, trusted") << u"expired"_s << true << QStringList{u"trust"_s}
+                                      << QStringList{u"problem: expired on 2020-02-01"_s} << true;
     QTest::newRow("another name, cancelled")
         << u"other-host"_s << true << QStringList{u"cancel"_s}
         << QStringList{u"problem: made for localhost, service.example, not 127.0.0.1"_s} << false;
@@ -269,12 +267,12 @@ void TrustQuestionsTest::keyChangedAfterTrusting()
     {
         TlsServer first(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
         url = first.url();
-        trust->trustKey(tlsPlace(url),
-                        readCertificate(m_certificates.read(u"self-signed-again.pem"_s))->publicKeyPin);
+        trust->trustKey(
+            tlsPlace(url),
+            readCertificate(m_certificates.read(u"self-signed-again.pem"_s))->publicKeyPin);
         const User user({u"trust"_s}, m_certificates);
         const Outcome outcome = exchangeWith(url, {}, *trust, trust);
-        QCOMPARE(user.seen,
-                 QStringList{u"problem: its key changed since you trusted it"_s});
+        QCOMPARE(user.seen, QStringList{u"problem: its key changed since you trusted it"_s});
         QVERIFY(outcome.response);
         QCOMPARE(first.requests, 1);
     }
@@ -291,7 +289,8 @@ void TrustQuestionsTest::clientCertificate_data()
     const QString pass = TestCertificates::passphrase;
     const QString asks = u"asks for a client certificate."_s;
     const QString request = u"request: 127.0.0.1:%1 "_s + asks;
-    const QString wrong = u"request: The passphrase does not open this file. 127.0.0.1:%1 "_s + asks;
+    const QString wrong =
+        u"request: The passphrase does not open this file. 127.0.0.1:%1 "_s + asks;
     const QString neither =
         u"request: This file holds no certificate and key. 127.0.0.1:%1 "_s + asks;
     for (const QString& tls : {u"1.3"_s, u"1.2"_s}) {
@@ -312,8 +311,7 @@ void TrustQuestionsTest::clientCertificate_data()
         << true << u"1.3"_s << QStringList{u"use client-legacy.p12||"_s + pass}
         << QStringList{request} << true;
     QTest::newRow("wrong passphrase, then the right one")
-        << true << u"1.3"_s
-        << QStringList{u"use client.p12||guess"_s, u"use client.p12||"_s + pass}
+        << true << u"1.3"_s << QStringList{u"use client.p12||guess"_s, u"use client.p12||"_s + pass}
         << QStringList{request, wrong} << true;
     QTest::newRow("not a certificate, then cancel")
         << true << u"1.3"_s << QStringList{u"use client.ext||"_s, u"cancel"_s}
@@ -321,13 +319,14 @@ void TrustQuestionsTest::clientCertificate_data()
     QTest::newRow("a file that cannot be read, then cancel")
         << true << u"1.3"_s << QStringList{u"use missing.pem||"_s, u"cancel"_s}
         << QStringList{request, u"request: The file %2 cannot be read: No such file or "
-                                u"directory. 127.0.0.1:%1 "_s + asks}
+                                u"directory. 127.0.0.1:%1 "_s +
+                                    asks}
         << false;
     QTest::newRow("server's certificate trusted first")
-        << false << u"1.3"_s << QStringList{u"trust"_s, u"use client-both.pem||"_s}
+        << false << u"1.3"_s
+        << QStringList{u"trust"_s, u"use client-both.pem||"_s}
         // The server sends its authority with its certificate: a self-signed one in the chain.
-        << QStringList{u"problem: self-signed certificate"_s, request}
-        << true;
+        << QStringList{u"problem: self-signed certificate"_s, request} << true;
 }
 
 void TrustQuestionsTest::clientCertificate()

@@ -96,8 +96,7 @@ Q_SIGNALS:
     void finished(const RequestPath::PressOutcome& outcome);
     // The exchange's questions about TLS, passed on: the window that pressed answers.
     void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
-    void clientCertificateRequired(const ClientCertificateQuestion& question,
-                                   TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     bool prepareAndDispatch();
