@@ -36,6 +36,7 @@ public:
     qint64 bytesReceived = 0;                 // of HTTP, after a handshake that succeeded
     int requests = 0;                         // complete ones
     QByteArray answer = SoapFixtures::answer; // the body of every response
+    QByteArray location;                      // when set, every response is a 307 redirect there
 
 private:
     static QByteArray readFile(const QString& name)
@@ -76,7 +77,9 @@ private:
         }
         ++requests;
         m_buffers.remove(socket);
-        socket->write(httpResponse(200, answer));
+        socket->write(location.isEmpty()
+                          ? httpResponse(200, answer)
+                          : httpResponse(307, {}, {}, "Location: " + location + "\r\n"));
         socket->disconnectFromHost();
     }
 

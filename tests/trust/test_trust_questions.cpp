@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -172,6 +173,9 @@ private Q_SLOTS:
     void keyChangedAfterTrusting();
     void clientCertificate_data();
     void clientCertificate();
+    void redirectToAnotherPlace();
+    void endedWhileAsked_data();
+    void endedWhileAsked();
     void nothingWrittenHoldsASecret();
     void mainWindow_asksOverItself();
     void readWsdl_asksOverItself();
@@ -366,6 +370,85 @@ void TrustQuestionsTest::clientCertificate()
     const Outcome again = exchangeWith(server.url(), bounds, *trust, trust);
     QVERIFY(again.response);
     QCOMPARE(again.questions, 0);
+}
+
+// A redirect from a place whose key is trusted to another place: that place has a handshake of
+// its own (the first place's key is not carried there) and a question of its own.
+void TrustQuestionsTest::redirectToAnotherPlace()
+{
+    TlsServer first(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
+    TlsServer second(path(u"self-signed-again.pem"_s), path(u"self-signed-again.key"_s));
+    first.location = second.url().toUtf8();
+    auto trust = std::make_shared<TlsTrust>();
+    const QByteArray firstKey =
+        readCertificate(m_certificates.read(u"self-signed.pem"_s))->publicKeyPin;
+    trust->trustKey(tlsPlace(first.url()), firstKey);
+
+    const User user({u"trust"_s}, m_certificates);
+    const Outcome outcome = exchangeWith(first.url(), {}, *trust, trust);
+    QCOMPARE(user.seen, QStringList{u"problem: self-signed certificate"_s});
+    QVERIFY(outcome.response);
+    QCOMPARE(outcome.response->body, SoapFixtures::answer);
+    // The redirect was followed before the question: the request is made again where it led.
+    QCOMPARE(first.requests, 1);
+    QCOMPARE(second.requests, 1);
+    QCOMPARE(trust->trustedKey(tlsPlace(first.url())), firstKey);
+    QCOMPARE(trust->trustedKey(tlsPlace(second.url())),
+             readCertificate(m_certificates.read(u"self-signed-again.pem"_s))->publicKeyPin);
+}
+
+// The exchange is cancelled, or deleted, while its question's window is open: the window closes
+// later and nothing more comes of the question.
+void TrustQuestionsTest::endedWhileAsked_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("deleted") << true;
+}
+
+void TrustQuestionsTest::endedWhileAsked()
+{
+    QFETCH(bool, deleted);
+    TlsServer server(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
+    auto trust = std::make_shared<TlsTrust>();
+    HttpBounds bounds;
+    bounds.trust = trust;
+    QPointer<Exchange> exchange = new Exchange(bounds);
+    int failures = 0;
+    std::optional<Failure> failure;
+    QObject::connect(exchange, &Exchange::failed, [&](const Failure& failed) {
+        ++failures;
+        failure = failed;
+    });
+    QObject::connect(exchange, &Exchange::certificateUntrusted,
+                     [&](const CertificateQuestion& question, TrustAnswer* answer) {
+                         QTimer::singleShot(100, [&] {
+                             if (deleted) {
+                                 exchange->deleteLater();
+                             } else {
+                                 exchange->cancel();
+                             }
+                             QTimer::singleShot(100, [] {
+                                 QApplication::activeModalWidget()
+                                     ->findChild<QPushButton*>(u"cmdTrust"_s)
+                                     ->click();
+                             });
+                         });
+                         *answer = answerUntrustedCertificate(question, *trust, nullptr);
+                     });
+    exchange->start({"POST", server.url(), {}, SoapFixtures::oneValueRequest.toUtf8()});
+    if (deleted) {
+        QTRY_VERIFY_WITH_TIMEOUT(exchange.isNull(), 30000);
+        QCOMPARE(failures, 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 30000);
+        QCOMPARE(failure->code, FailureCode::Cancelled);
+        QTest::qWait(300);
+        QVERIFY(!exchange->isRunning());
+        delete exchange;
+    }
+    QTest::qWait(200);
+    QCOMPARE(server.requests, 0);
 }
 
 // HOME and the XDG folders point into a temporary folder (see main): after a client certificate
