@@ -133,6 +133,7 @@ void Exchange::fail(Failure failure)
 {
     failure.description = withoutPasswords(failure.description);
     end();
+    m_request = {}; // its credentials go with the exchange
     Q_EMIT failed(failure);
 }
 
@@ -307,6 +308,7 @@ void Exchange::finish(int curlResult)
     response.status = int(status);
     response.bodyBytes = running.bodyBytes;
     end();
+    m_request = {};
     Q_EMIT finished(response);
 }
 

@@ -178,6 +178,7 @@ private Q_SLOTS:
     void endedWhileAsked();
     void nothingWrittenHoldsASecret();
     void mainWindow_asksOverItself();
+    void readWsdl_asksOverItself_data();
     void readWsdl_asksOverItself();
 
 private:
@@ -512,10 +513,19 @@ void TrustQuestionsTest::mainWindow_asksOverItself()
 }
 
 // The Read WSDL window's fetches ask over that window, into the trust it was given.
+void TrustQuestionsTest::readWsdl_asksOverItself_data()
+{
+    QTest::addColumn<bool>("imported"); // the root imports the description from another place
+    QTest::newRow("one document") << false;
+    QTest::newRow("an import from another place") << true;
+}
+
 void TrustQuestionsTest::readWsdl_asksOverItself()
 {
+    QFETCH(bool, imported);
     TlsServer server(path(u"self-signed.pem"_s), path(u"self-signed.key"_s));
-    server.answer =
+    TlsServer other(path(u"self-signed-again.pem"_s), path(u"self-signed-again.key"_s));
+    other.answer =
         "<?xml version=\"1.0\"?><definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
         "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" xmlns:tns=\"urn:test\" "
         "targetNamespace=\"urn:test\"><message name=\"In\"/><message name=\"Out\"/>"
@@ -526,19 +536,30 @@ void TrustQuestionsTest::readWsdl_asksOverItself()
         "<soap:body use=\"literal\"/></input><output><soap:body use=\"literal\"/></output>"
         "</operation></binding><service name=\"S\"><port name=\"Q\" binding=\"tns:B\">"
         "<soap:address location=\"https://127.0.0.1/svc\"/></port></service></definitions>";
+    if (imported) {
+        server.answer = "<?xml version=\"1.0\"?><definitions "
+                        "xmlns=\"http://schemas.xmlsoap.org/wsdl/\" targetNamespace=\"urn:test\">"
+                        "<import namespace=\"urn:test\" location=\"" +
+                        other.url().toUtf8() + "?wsdl\"/></definitions>";
+    } else {
+        server.answer = other.answer;
+    }
     auto trust = std::make_shared<TlsTrust>();
     HttpBounds bounds;
     bounds.trust = trust;
     frmReadWsdl window(server.url() + u"?wsdl"_s, makeHttpFetcher(bounds), trust);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const User user({u"trust"_s}, m_certificates);
+    const User user(QStringList(imported ? 2 : 1, u"trust"_s), m_certificates);
     window.read();
     auto* operations = window.findChild<QListWidget*>(u"lstOperations"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(operations->count(), 1, 60000);
-    QCOMPARE(user.seen, QStringList{u"problem: self-signed certificate"_s});
-    QCOMPARE(user.over, QStringList{u"Read WSDL"_s});
+    auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(operations->count() == 1, qPrintable(status->text()), 60000);
+    const int questions = imported ? 2 : 1;
+    QCOMPARE(user.seen, QStringList(questions, u"problem: self-signed certificate"_s));
+    QCOMPARE(user.over, QStringList(questions, u"Read WSDL"_s));
     QVERIFY(!trust->trustedKey(tlsPlace(server.url())).isEmpty());
+    QCOMPARE(trust->trustedKey(tlsPlace(other.url())).isEmpty(), !imported);
 }
 
 int main(int argc, char** argv)
