@@ -86,6 +86,15 @@ void streamingParse(const QByteArray& bytes)
 
 void registerWsdlFreezeBenchmarks()
 {
+    const auto idleWindow = [](benchmark::State& state) {
+        for (auto _ : state) {
+            frmReadWsdl window({}, {});
+            window.show();
+            QCoreApplication::processEvents();
+            state.SetIterationTime(
+                longestGap([] { return false; }, std::chrono::milliseconds(smoke() ? 100 : 2000)));
+        }
+    };
     const int operations = scaled(88500);
     const std::string figure = "Read WSDL: the window's longest unanswered gap while it reads " +
                                std::to_string(operations) +
@@ -121,18 +130,58 @@ void registerWsdlFreezeBenchmarks()
             }
         },
         smoke() ? 1 : 3);
+    registerTimed(figure + "/baseline", idleWindow, smoke() ? 1 : 3);
+
+    // An element name of a mebibyte (the operation's too): listed, selected, its sample shown.
+    const std::string named =
+        "Read WSDL: the window's longest unanswered gap while it reads, lists "
+        "and shows the sample of an operation whose names are 1 MiB long "
+        "(baseline: the same probe of an idle window)";
+    TableReporter::describe(named, "< 50 ms");
     registerTimed(
-        figure + "/baseline",
+        named + "/ours",
         [](benchmark::State& state) {
+            QByteArray bytes = wsdlOfOperations(1);
+            bytes.replace("Operation0", QByteArray(smoke() ? 1024 : 1024 * 1024, 'N'));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u"named.wsdl"_s);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
+                state.SkipWithError("cannot write the WSDL");
+                return;
+            }
+            file.close();
             for (auto _ : state) {
-                frmReadWsdl window({}, {});
+                frmReadWsdl window(path, {});
                 window.show();
+                auto* list = window.findChild<QListWidget*>(u"lstOperations"_s);
+                auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
                 QCoreApplication::processEvents();
-                state.SetIterationTime(longestGap([] { return false; },
-                                                  std::chrono::milliseconds(smoke() ? 100 : 2000)));
+                window.read();
+                QElapsedTimer sinceShown;
+                const double gap = longestGap(
+                    [&] {
+                        if (list->count() > 0 && !sinceShown.isValid()) {
+                            if (list->currentRow() < 0) {
+                                list->setCurrentRow(0); // the sample is written and shown
+                            }
+                            sinceShown.start();
+                        }
+                        // A moment for its paint after it is shown.
+                        return (sinceShown.isValid() && sinceShown.elapsed() > 300) ||
+                               status->text().startsWith(u"Error"_s);
+                    },
+                    std::chrono::minutes(2));
+                if (list->count() != 1) {
+                    state.SkipWithError(
+                        qPrintable(u"the window lists no operation: "_s + status->text()));
+                    return;
+                }
+                state.SetIterationTime(gap);
             }
         },
         smoke() ? 1 : 3);
+    registerTimed(named + "/baseline", idleWindow, smoke() ? 1 : 3);
 
     for (const int count : {scaled(10000), scaled(30000), scaled(88500)}) {
         registerPair(

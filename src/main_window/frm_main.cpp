@@ -4,6 +4,7 @@
 
 #include <help/help_windows.h>
 #include <main_window/request/request_path.h>
+#include <soap/tls_trust.h>
 #include <textview/find_bar.h>
 #include <textview/line_view.h>
 #include <windowing/message_box.h>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 
 #include <sign_in/frm_sign_in.h>
+#include <trust/tls_answers.h>
 #include <wsdl/http_fetcher.h>
 #include <wsdl_window/frm_read_wsdl.h>
 
@@ -37,8 +39,10 @@ frmMain::frmMain(QWidget* parent)
       m_txtWsResponse(qobject_cast<TextArea*>(m_controls.value(u"txtWsResponse"_s))),
       m_txtResult(qobject_cast<TextArea*>(m_controls.value(u"txtResult"_s))),
       m_chkString(qobject_cast<QCheckBox*>(m_controls.value(u"chkString"_s))),
+      m_trust(std::make_shared<TlsTrust>()),
       m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
+    m_bounds.trust = m_trust;
     Q_ASSERT(m_txtUrl && m_txtSoapAction && m_txtCampos && m_txtCriterios && m_txtXmlSoap &&
              m_txtWsResponse && m_txtResult && m_chkString);
 
@@ -98,6 +102,12 @@ frmMain::~frmMain()
     m_txtWsResponse->setOnForgottenText({});
 }
 
+void frmMain::setBounds(HttpBounds bounds)
+{
+    m_bounds = std::move(bounds);
+    m_bounds.trust = m_trust;
+}
+
 std::unique_ptr<frmMain> frmMain::start()
 {
     messageBox(greeting);
@@ -123,6 +133,16 @@ void frmMain::cmdRequestClick()
     connect(press, &RequestPath::Press::authenticationRequired, this,
             [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
                 *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
+            });
+    connect(press, &RequestPath::Press::certificateUntrusted, this,
+            [this](const CertificateQuestion& question, TrustAnswer* answer) {
+                *answer = askQuestion(
+                    *this, [&] { return answerUntrustedCertificate(question, *m_trust, this); });
+            });
+    connect(press, &RequestPath::Press::clientCertificateRequired, this,
+            [this](const ClientCertificateQuestion& question, TrustAnswer* answer) {
+                *answer = askQuestion(
+                    *this, [&] { return answerClientCertificate(question, *m_trust, this); });
             });
     connect(press, &RequestPath::Press::finished, this,
             [this, press](const RequestPath::PressOutcome& outcome) {
@@ -174,10 +194,10 @@ void frmMain::cmdReadWsdlClick()
         }
     }
     showWindow(m_frmReadWsdl, [this, &instruction] {
-        HttpBounds fetching;
+        HttpBounds fetching = m_bounds;
         fetching.credentials = m_credentials;
         auto* window = new frmReadWsdl(frmReadWsdl::addressFor(txtUrl(), instruction),
-                                       makeHttpFetcher(fetching));
+                                       makeHttpFetcher(fetching), m_trust);
         if (!m_wsdlReading.address.isEmpty()) {
             window->restore(m_wsdlReading);
         }

@@ -22,6 +22,7 @@ class LineView;
 class QShortcut;
 class StatusLabel;
 class TextArea;
+class TlsTrust;
 
 // The program's start-up window: the texts that make up a request, the response and the
 // result. Its fields live in its controls and nowhere else.
@@ -56,7 +57,7 @@ public:
     const ResponseBuffers& responseBuffers() const { return m_responseBuffers; }
 
     // Bounds of the exchanges of later presses (tests shorten them).
-    void setBounds(HttpBounds bounds) { m_bounds = std::move(bounds); }
+    void setBounds(HttpBounds bounds);
 
 Q_SIGNALS:
     // "Get It!!" was pressed: a press begins.
@@ -90,6 +91,9 @@ private:
     TextArea* m_txtResult;
     QCheckBox* m_chkString;
 
+    // What the user trusts for the run, lent to every exchange and answered into by the
+    // questions about TLS, those of the Read WSDL window's readings too.
+    std::shared_ptr<TlsTrust> m_trust;
     HttpBounds m_bounds;
     ResponseBuffers m_responseBuffers; // lent to each press
     // What the user signed in with, for the run: lent to each press and WSDL reading.

@@ -68,7 +68,7 @@ Exchange::~Exchange()
 
 bool Exchange::isRunning() const
 {
-    return m_running != nullptr || m_refusal.has_value() || m_asking;
+    return m_running != nullptr || m_refusal.has_value() || m_asking || m_tlsFailure.has_value();
 }
 
 qint64 Exchange::announcedBodyBytes() const
@@ -88,6 +88,8 @@ void Exchange::start(ExchangeRequest request)
 void Exchange::run(const ExchangeRequest& request)
 {
     ++m_serial;
+    m_request = request;
+    m_redirectsElsewhere = 0;
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
             ExchangeRunning::Host{
@@ -133,12 +135,14 @@ void Exchange::end()
     m_refusal.reset();
     m_asking = false;
     m_signIn.reset(); // the credentials it holds are wiped
+    endTls();
 }
 
 void Exchange::fail(Failure failure)
 {
     failure.description = withoutPasswords(failure.description);
     end();
+    m_request = {}; // its credentials go with the exchange
     Q_EMIT failed(failure);
 }
 
@@ -244,6 +248,9 @@ void Exchange::finish(int curlResult)
 {
     const ExchangeRunning& running = *m_running;
     const CURLcode result = CURLcode(curlResult);
+    if (followElsewhere()) {
+        return;
+    }
     if (running.outOfMemory) {
         fail(outOfMemory());
         return;
@@ -299,6 +306,9 @@ void Exchange::finish(int curlResult)
             (void)running.curl.easy_getinfo(running.easy.get(), CURLINFO_SSL_VERIFYRESULT,
                                             &failure.verifyResult);
         }
+        if (askAboutTls(failure)) {
+            return;
+        }
         fail(failure);
         return;
     }
@@ -320,6 +330,7 @@ void Exchange::finish(int curlResult)
         return;
     }
     end();
+    m_request = {};
     Q_EMIT finished(response);
 }
 

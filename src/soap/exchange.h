@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "http_bounds.h"
 #include "sign_in_question.h"
+#include "tls_questions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,9 +13,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class CertificateProbe;
+struct CertificateDetails;
 struct ExchangeRunning;
 struct SignInRound;
 
@@ -71,8 +75,24 @@ Q_SIGNALS:
     // refused). A receiver fills answer, and may open a modal window meanwhile; the same request
     // then goes again with exactly that scheme. Left empty: the exchange ends with that response.
     void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
+    // A handshake the user may let through, asked only while a receiver is connected and the
+    // bounds hold a trust. The receiver changes that trust and answers TryAgain, or leaves
+    // *answer as Cancel: the exchange then fails as it would have. Nothing of the exchange
+    // changes while a question is out; cancel() meanwhile ends it.
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
+    // exchange_trust.cpp: a refused handshake goes to the user; true when a question is out
+    // (or its probe runs), and the exchange goes on from there.
+    bool askAboutTls(const Failure& failure);
+    void askAboutCertificate(const QList<CertificateDetails>& chain);
+    void askLater(std::function<void(TrustAnswer*)> ask);
+    void afterTlsAnswer(quint64 serial, TrustAnswer answer);
+    void endTls();
+    // A redirect to another place, followed with a handle of its own; true when it was.
+    bool followElsewhere();
+
     void fail(Failure failure);
     void finish(int curlResult);
     void socketAction(qintptr socket, int events);
@@ -102,4 +122,10 @@ private:
     bool m_asking = false; // a sign-in question is out
     // Counts starts: a receiver of a signal may have ended this exchange and started another.
     quint64 m_serial = 0;
+    // Kept for a try again once the user has answered a question about TLS.
+    ExchangeRequest m_request;
+    std::optional<Failure> m_tlsFailure; // while a question about TLS is out
+    QString m_tlsUrl;                    // where that handshake failed
+    CertificateProbe* m_probe = nullptr; // deleted later: it may be the sender being handled
+    int m_redirectsElsewhere = 0;        // followed by the exchange itself since start()
 };

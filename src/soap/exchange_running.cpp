@@ -63,6 +63,7 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
         running.compressed = false;
         response.serviceChallenge = {};
         response.proxyChallenge = {};
+        running.location.clear();
         response.body.clear();
         running.bodyBytes = 0;
         running.announced = 0;
@@ -90,6 +91,8 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
         running.compressed = line.sliced(contentEncodingField.size())
                                  .trimmed()
                                  .compare("identity", Qt::CaseInsensitive) != 0;
+    } else if (isField(line, locationField)) {
+        running.location = line.sliced(locationField.size()).trimmed().toByteArray();
     } else if (isField(line, contentTypeField)) {
         response.contentType = line.sliced(contentTypeField.size()).trimmed().toByteArray();
     } else if (isField(line, contentLengthField)) {
@@ -115,12 +118,34 @@ void takeHeaderLine(ExchangeRunning& running, QByteArrayView line)
     }
 }
 
+// At the end of a redirect's head: where it leads, when that is another place and the trust
+// holds choices for single places.
+QString redirectElsewhere(const ExchangeRunning& running)
+{
+    const std::shared_ptr<const TlsTrust>& trust = running.host.bounds.trust;
+    const int status = running.response.status;
+    if (!trust || !trust->holdsPlaces() || status < 300 || status > 399 ||
+        running.location.isEmpty()) {
+        return {};
+    }
+    const char* effective = nullptr;
+    if (running.curl.easy_getinfo(running.easy.get(), CURLINFO_EFFECTIVE_URL, &effective) !=
+            CURLE_OK ||
+        effective == nullptr) {
+        return {};
+    }
+    const QUrl here(QString::fromUtf8(effective));
+    const QString target = here.resolved(QUrl(QString::fromUtf8(running.location))).toString();
+    return tlsPlace(target) == tlsPlace(here.toString()) ? QString() : target;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     running->lastActivity = Clock::now();
     running->received += qint64(bytes);
+    const bool inHead = !running->headDone;
     try {
         takeHeaderLine(*running, QByteArrayView(data, qsizetype(bytes)));
     } catch (const std::bad_alloc&) {
@@ -129,6 +154,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     }
     if (running->contentLengthUnreadable) {
         return 0;
+    }
+    if (inHead && running->headDone) {
+        running->redirectElsewhere = redirectElsewhere(*running);
+        if (!running->redirectElsewhere.isEmpty()) {
+            return 0;
+        }
     }
     if (running->trailerBytes > maxResponseHeadBytes) {
         running->trailersTooLarge = true;

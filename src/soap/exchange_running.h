@@ -30,6 +30,7 @@ inline constexpr QByteArrayView contentLengthField = "Content-Length:";
 inline constexpr QByteArrayView serviceChallengeField = "WWW-Authenticate:";
 inline constexpr QByteArrayView proxyChallengeField = "Proxy-Authenticate:";
 inline constexpr QByteArrayView contentEncodingField = "Content-Encoding:";
+inline constexpr QByteArrayView locationField = "Location:";
 
 // How often progress() is emitted at most while bytes move.
 inline constexpr auto progressInterval = std::chrono::milliseconds(100);
@@ -126,6 +127,11 @@ struct ExchangeRunning {
     bool compressed = false;             // the present response has a Content-Encoding
     bool paused = false;                 // at mostBodyHeld, until what came has been handed on
     bool clientCertificateAsked = false; // the server asked for one and none was given
+    QByteArray location;                 // the present response's Location value
+    // A redirect to another place while choices for single places are held: not followed by
+    // libcurl, whose handle carries this place's key and client certificate; the exchange
+    // follows it with a handle of that place's own.
+    QString redirectElsewhere;
 
     // What has been signalled.
     int headsSignalled = 0;

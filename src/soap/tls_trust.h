@@ -39,6 +39,10 @@ public:
         return m_clientCertificates.value(place);
     }
 
+    // Whether anything was chosen for one place only (a key, a client certificate): then a
+    // redirect to another place needs its own handshake.
+    bool holdsPlaces() const { return !m_pins.isEmpty() || !m_clientCertificates.isEmpty(); }
+
 private:
     QHash<QString, QByteArray> m_pins;
     QByteArray m_authorities;

@@ -20,6 +20,10 @@ XMLRequestDevi::XMLRequestDevi(ShowResponse showResponse, HttpBounds bounds,
     connect(&m_exchange, &Exchange::failed, this, &XMLRequestDevi::end);
     connect(&m_exchange, &Exchange::authenticationRequired, this,
             &XMLRequestDevi::authenticationRequired);
+    connect(&m_exchange, &Exchange::certificateUntrusted, this,
+            &XMLRequestDevi::certificateUntrusted);
+    connect(&m_exchange, &Exchange::clientCertificateRequired, this,
+            &XMLRequestDevi::clientCertificateRequired);
 }
 
 XMLRequestDevi::~XMLRequestDevi() = default;

@@ -63,6 +63,9 @@ Q_SIGNALS:
     void finished(const QString& result);
     // The exchange's question (see Exchange), passed on.
     void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
+    // The exchange's questions about TLS, passed on (see Exchange).
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     void onResponse(const ExchangeResponse& response);

@@ -43,7 +43,11 @@ void ExchangeFetcher::fetch(const QUrl& url, qint64 maxBytes, Done done)
     m_exchange = std::make_unique<Exchange>(bounds);
     const QString address = url.toString();
     QObject::connect(m_exchange.get(), &Exchange::authenticationRequired, this,
-                     &ExchangeFetcher::authenticationRequired);
+                     &DocumentFetcher::authenticationRequired);
+    connect(m_exchange.get(), &Exchange::certificateUntrusted, this,
+            &DocumentFetcher::certificateUntrusted);
+    connect(m_exchange.get(), &Exchange::clientCertificateRequired, this,
+            &DocumentFetcher::clientCertificateRequired);
     QObject::connect(
         m_exchange.get(), &Exchange::finished, m_exchange.get(),
         [this, address, done](const ExchangeResponse& response) {

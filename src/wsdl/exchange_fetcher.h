@@ -2,20 +2,15 @@
 
 #include "document_fetcher.h"
 
-#include <soap/credentials.h>
 #include <soap/http_bounds.h>
-#include <soap/sign_in_question.h>
-
-#include <QObject>
 
 #include <memory>
-#include <optional>
 
 class Exchange;
 
 // http and https documents by GET over the exchange of the press. Each document has an
 // exchange of its own, ended and deleted once it has answered: no connection stays open.
-class ExchangeFetcher : public QObject, public DocumentFetcher {
+class ExchangeFetcher : public DocumentFetcher {
     Q_OBJECT
 
 public:
@@ -24,10 +19,6 @@ public:
 
     void fetch(const QUrl& url, qint64 maxBytes, Done done) override;
     void cancel() override;
-
-Q_SIGNALS:
-    // The exchanges' question (see Exchange), passed on.
-    void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
 
 private:
     void end();

@@ -30,8 +30,8 @@ WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
     : QObject(parent), m_http(std::move(http))
 {
     m_parsing.setMaxThreadCount(1);
-    if (auto* fetcher = dynamic_cast<ExchangeFetcher*>(m_http.get())) {
-        connect(fetcher, &ExchangeFetcher::authenticationRequired, this,
+    if (m_http) {
+        connect(m_http.get(), &DocumentFetcher::authenticationRequired, this,
                 [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
                     // The time the user takes to answer does not count against the bound.
                     const int left = m_bound.remainingTime();
@@ -42,6 +42,10 @@ WsdlReader::WsdlReader(std::unique_ptr<DocumentFetcher> http, QObject* parent)
                         m_bound.start(left);
                     }
                 });
+        connect(m_http.get(), &DocumentFetcher::certificateUntrusted, this,
+                &WsdlReader::certificateUntrusted);
+        connect(m_http.get(), &DocumentFetcher::clientCertificateRequired, this,
+                &WsdlReader::clientCertificateRequired);
     }
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {

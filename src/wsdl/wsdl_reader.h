@@ -52,6 +52,9 @@ Q_SIGNALS:
     void failed(const Failure& failure);
     // The question of the exchange that fetches a document (see Exchange), passed on.
     void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
+    // The http fetcher's questions about TLS, passed on (see Exchange).
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     struct Job;

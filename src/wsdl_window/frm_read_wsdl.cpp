@@ -10,6 +10,7 @@
 #include <QShortcut>
 
 #include <sign_in/frm_sign_in.h>
+#include <trust/tls_answers.h>
 #include <wsdl/wsdl_reader.h>
 
 using namespace Qt::StringLiterals;
@@ -41,13 +42,13 @@ QString frmReadWsdl::addressFor(const QString& urlWs, const QString& instruction
 }
 
 frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher> http,
-                         QWidget* parent)
+                         std::shared_ptr<TlsTrust> trust, QWidget* parent)
     : QWidget(parent), m_controls(buildWindow(*this, table())),
       m_address(qobject_cast<LineView*>(m_controls.value(u"txtAddress"_s))),
       m_operations(qobject_cast<QListWidget*>(m_controls.value(u"lstOperations"_s))),
       m_sample(qobject_cast<TextArea*>(m_controls.value(u"txtSample"_s))),
       m_status(qobject_cast<QLabel*>(m_controls.value(u"lblStatus"_s))),
-      m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))),
+      m_use(qobject_cast<QPushButton*>(m_controls.value(u"cmdUse"_s))), m_trust(std::move(trust)),
       m_reader(std::make_unique<WsdlReader>(std::move(http)))
 {
     Q_ASSERT(m_address && m_operations && m_sample && m_status && m_use);
@@ -86,6 +87,19 @@ frmReadWsdl::frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher
             [this](const SignInQuestion& question, std::optional<Credentials>* answer) {
                 *answer = askQuestion(*this, [&] { return askSignIn(question, this); });
             });
+    if (m_trust) {
+        connect(m_reader.get(), &WsdlReader::certificateUntrusted, this,
+                [this](const CertificateQuestion& question, TrustAnswer* answer) {
+                    *answer = askQuestion(*this, [&] {
+                        return answerUntrustedCertificate(question, *m_trust, this);
+                    });
+                });
+        connect(m_reader.get(), &WsdlReader::clientCertificateRequired, this,
+                [this](const ClientCertificateQuestion& question, TrustAnswer* answer) {
+                    *answer = askQuestion(
+                        *this, [&] { return answerClientCertificate(question, *m_trust, this); });
+                });
+    }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frmReadWsdl::escape);
 

@@ -18,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class TextArea;
+class TlsTrust;
 class WsdlReader;
 
 // The window "Read WSDL": reads a service's description, lists its SOAP operations and
@@ -32,9 +33,10 @@ public:
     // to an http or https URL without a query; empty for the box's instruction text.
     static QString addressFor(const QString& urlWs, const QString& instructionText);
 
-    // http fetches the http and https documents.
+    // http fetches the http and https documents; trust, when given, is what its exchanges
+    // trust, into which the questions about TLS (asked over this window) are answered.
     frmReadWsdl(const QString& address, std::unique_ptr<DocumentFetcher> http,
-                QWidget* parent = nullptr);
+                std::shared_ptr<TlsTrust> trust = {}, QWidget* parent = nullptr);
     ~frmReadWsdl() override;
 
     // Starts reading the address in the box (the "Read" button).
@@ -72,6 +74,7 @@ private:
     TextArea* m_sample;
     QLabel* m_status;
     QPushButton* m_use;
+    std::shared_ptr<TlsTrust> m_trust;
     std::unique_ptr<WsdlReader> m_reader;
     std::shared_ptr<const Description> m_description;
     std::optional<OperationSample> m_selected;

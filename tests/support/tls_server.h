@@ -32,9 +32,11 @@ public:
     QString url() const { return u"https://127.0.0.1:%1/svc"_s.arg(m_server.serverPort()); }
     quint16 port() const { return m_server.serverPort(); }
 
-    int handshakes = 0;       // begun, finished or not
-    qint64 bytesReceived = 0; // of HTTP, after a handshake that succeeded
-    int requests = 0;         // complete ones
+    int handshakes = 0;                       // begun, finished or not
+    qint64 bytesReceived = 0;                 // of HTTP, after a handshake that succeeded
+    int requests = 0;                         // complete ones
+    QByteArray answer = SoapFixtures::answer; // the body of every response
+    QByteArray location;                      // when set, every response is a 307 redirect there
 
 private:
     static QByteArray readFile(const QString& name)
@@ -75,7 +77,9 @@ private:
         }
         ++requests;
         m_buffers.remove(socket);
-        socket->write(httpResponse(200, SoapFixtures::answer));
+        socket->write(location.isEmpty()
+                          ? httpResponse(200, answer)
+                          : httpResponse(307, {}, {}, "Location: " + location + "\r\n"));
         socket->disconnectFromHost();
     }
 

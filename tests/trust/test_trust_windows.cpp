@@ -1,5 +1,7 @@
 // The windows "Untrusted certificate" and "Client certificate" as a user and a screen reader
 // meet them, offscreen, through Qt's accessibility interfaces.
+#include "support/atspi_tree.h"
+
 #include <soap/certificate_description.h>
 #include <textview/line_view.h>
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void client_use_givesTheFiles();
     void client_takeFiles_emptiesThePassphrase();
     void client_escapeCancels();
+    void atspi_rows_data();
+    void atspi_rows();
 };
 
 void TrustWindowsTest::untrusted_showsTheCertificate()
@@ -222,6 +226,79 @@ void TrustWindowsTest::client_escapeCancels()
     parent.show();
     onModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     QVERIFY(!askForClientCertificate(u"127.0.0.1:8443"_s, {}, &parent));
+}
+
+// Both windows as a screen reader meets them: each label read by its text and described by its
+// name, the boxes named by their labels, the passphrase a password box.
+void TrustWindowsTest::atspi_rows_data()
+{
+    QTest::addColumn<bool>("client"); // "Client certificate"; else "Untrusted certificate"
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description"); // empty: not looked at
+    QTest::addColumn<int>("count");
+
+    const QString label = u"label"_s;
+    const QString button = u"push button"_s;
+    QTest::newRow("Problem") << false << label
+                             << u"self-signed certificate\nexpired on 2020-02-01"_s << u"Problem"_s
+                             << 1;
+    QTest::newRow("Subject") << false << label << u"CN = loopback service"_s << u"Subject"_s
+                             << 2; // the issuer reads the same
+    QTest::newRow("Valid") << false << label << u"from 2020-01-01 to 2020-02-01"_s << u"Valid"_s
+                           << 1;
+    QTest::newRow("SHA-256 fingerprint")
+        << false << label << u"AB:CD:EF"_s << u"SHA-256 fingerprint"_s << 1;
+    QTest::newRow("Trust for this run")
+        << false << button << u"Trust for this run"_s << QString() << 1;
+    QTest::newRow("Load CA file...") << false << button << u"Load CA file..."_s << QString() << 1;
+    QTest::newRow("Cancel") << false << button << u"Cancel"_s << QString() << 1;
+    QTest::newRow("Request") << true << label << u"127.0.0.1:8443 asks for a client certificate."_s
+                             << u"Request"_s << 1;
+    QTest::newRow("Certificate file")
+        << true << u"text"_s << u"Certificate file"_s << QString() << 1;
+    QTest::newRow("Key file") << true << u"text"_s << u"Key file"_s << QString() << 1;
+    QTest::newRow("Passphrase") << true << u"password text"_s << u"Passphrase"_s << QString() << 1;
+    QTest::newRow("Browse...") << true << button << u"Browse..."_s << QString() << 2;
+    QTest::newRow("Use") << true << button << u"Use"_s << QString() << 1;
+    QTest::newRow("client Cancel") << true << button << u"Cancel"_s << QString() << 1;
+}
+
+void TrustWindowsTest::atspi_rows()
+{
+    WS_REQUIRE_ATSPI();
+    QFETCH(bool, client);
+    QFETCH(QString, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, count);
+
+    std::unique_ptr<QDialog> window;
+    if (client) {
+        window = std::make_unique<ClientCertificateWindow>(u"127.0.0.1:8443"_s, QString());
+    } else {
+        window = std::make_unique<UntrustedCertificateWindow>(::description);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const std::optional<AtspiNode> tree = AtspiTree::walk();
+    QVERIFY(tree);
+    const AtspiNode* top = tree->find(u"dialog"_s, window->windowTitle());
+    QVERIFY2(top != nullptr, qPrintable(tree->dump()));
+    const QList<const AtspiNode*> found = top->findAll(role, name);
+    QVERIFY2(found.size() == count, qPrintable(top->dump()));
+    for (const AtspiNode* node : found) {
+        QVERIFY(node->hasState(u"showing"_s));
+        if (!description.isEmpty() && node->description != description) {
+            QCOMPARE(count, 2); // the issuer, named "Issuer"
+            QCOMPARE(node->description, u"Issuer"_s);
+        }
+    }
+    if (!description.isEmpty()) {
+        QVERIFY(std::any_of(found.begin(), found.end(), [&](const AtspiNode* node) {
+            return node->description == description;
+        }));
+    }
 }
 
 QTEST_MAIN(TrustWindowsTest)

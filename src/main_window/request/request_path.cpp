@@ -138,6 +138,10 @@ bool Press::prepareAndDispatch()
     connect(m_devi.get(), &XMLRequestDevi::finished, this, &Press::onResult);
     connect(m_devi.get(), &XMLRequestDevi::authenticationRequired, this,
             &Press::authenticationRequired);
+    connect(m_devi.get(), &XMLRequestDevi::certificateUntrusted, this,
+            &Press::certificateUntrusted);
+    connect(m_devi.get(), &XMLRequestDevi::clientCertificateRequired, this,
+            &Press::clientCertificateRequired);
     m_outcome.exchanged = true;
     m_clock.start();
     m_devi->PostWebservice(m_fields.txtCampos(), url, soapAction, std::move(request));

@@ -8,6 +8,7 @@
 #include <soap/sign_in_question.h>
 #include <soap/soap_fault.h>
 #include <soap/soap_version.h>
+#include <soap/tls_questions.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -96,6 +97,9 @@ Q_SIGNALS:
     void progress(qint64 bytesReceived, qint64 bytesSent);
     void authenticationRequired(const SignInQuestion& question, std::optional<Credentials>* answer);
     void finished(const RequestPath::PressOutcome& outcome);
+    // The exchange's questions about TLS, passed on: the window that pressed answers.
+    void certificateUntrusted(const CertificateQuestion& question, TrustAnswer* answer);
+    void clientCertificateRequired(const ClientCertificateQuestion& question, TrustAnswer* answer);
 
 private:
     bool prepareAndDispatch();
