@@ -82,6 +82,54 @@ void streamingParse(const QByteArray& bytes)
     }
 }
 
+// Each iteration's time: the longest gap while a Read WSDL window reads bytes from a file and
+// lists its operations (and, with sample, shows the first one's sample and paints it).
+void timeReading(benchmark::State& state, const QByteArray& bytes, int operations, bool sample)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"read.wsdl"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
+        state.SkipWithError("cannot write the WSDL");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        frmReadWsdl window(path, {});
+        window.show();
+        auto* list = window.findChild<QListWidget*>(u"lstOperations"_s);
+        auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
+        QCoreApplication::processEvents();
+        window.read();
+        QElapsedTimer sinceShown;
+        const double gap = longestGap(
+            [&] {
+                if (status->text().startsWith(u"Error"_s)) {
+                    return true;
+                }
+                if (list->count() == 0) {
+                    return false;
+                }
+                if (!sample) {
+                    return true;
+                }
+                if (!sinceShown.isValid()) {
+                    if (list->currentRow() < 0) {
+                        list->setCurrentRow(0); // the sample is written and shown
+                    }
+                    sinceShown.start();
+                }
+                return sinceShown.elapsed() > 300; // a moment for its paint
+            },
+            std::chrono::minutes(2));
+        if (list->count() != operations) {
+            state.SkipWithError(qPrintable(u"the window lists no operations: "_s + status->text()));
+            return;
+        }
+        state.SetIterationTime(gap);
+    }
+}
+
 } // namespace
 
 void registerWsdlFreezeBenchmarks()
@@ -103,31 +151,7 @@ void registerWsdlFreezeBenchmarks()
     registerTimed(
         figure + "/ours",
         [operations](benchmark::State& state) {
-            QTemporaryDir dir;
-            const QString path = dir.filePath(u"large.wsdl"_s);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(wsdlOf(operations)) < 0) {
-                state.SkipWithError("cannot write the WSDL");
-                return;
-            }
-            file.close();
-            for (auto _ : state) {
-                frmReadWsdl window(path, {});
-                window.show();
-                auto* list = window.findChild<QListWidget*>(u"lstOperations"_s);
-                auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
-                QCoreApplication::processEvents();
-                window.read();
-                const double gap = longestGap(
-                    [&] { return list->count() > 0 || status->text().startsWith(u"Error"_s); },
-                    std::chrono::minutes(2));
-                if (list->count() != operations) {
-                    state.SkipWithError(
-                        qPrintable(u"the window lists no operations: "_s + status->text()));
-                    return;
-                }
-                state.SetIterationTime(gap);
-            }
+            timeReading(state, wsdlOf(operations), operations, false);
         },
         smoke() ? 1 : 3);
     registerTimed(figure + "/baseline", idleWindow, smoke() ? 1 : 3);
@@ -143,42 +167,7 @@ void registerWsdlFreezeBenchmarks()
         [](benchmark::State& state) {
             QByteArray bytes = wsdlOfOperations(1);
             bytes.replace("Operation0", QByteArray(smoke() ? 1024 : 1024 * 1024, 'N'));
-            QTemporaryDir dir;
-            const QString path = dir.filePath(u"named.wsdl"_s);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
-                state.SkipWithError("cannot write the WSDL");
-                return;
-            }
-            file.close();
-            for (auto _ : state) {
-                frmReadWsdl window(path, {});
-                window.show();
-                auto* list = window.findChild<QListWidget*>(u"lstOperations"_s);
-                auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
-                QCoreApplication::processEvents();
-                window.read();
-                QElapsedTimer sinceShown;
-                const double gap = longestGap(
-                    [&] {
-                        if (list->count() > 0 && !sinceShown.isValid()) {
-                            if (list->currentRow() < 0) {
-                                list->setCurrentRow(0); // the sample is written and shown
-                            }
-                            sinceShown.start();
-                        }
-                        // A moment for its paint after it is shown.
-                        return (sinceShown.isValid() && sinceShown.elapsed() > 300) ||
-                               status->text().startsWith(u"Error"_s);
-                    },
-                    std::chrono::minutes(2));
-                if (list->count() != 1) {
-                    state.SkipWithError(
-                        qPrintable(u"the window lists no operation: "_s + status->text()));
-                    return;
-                }
-                state.SetIterationTime(gap);
-            }
+            timeReading(state, bytes, 1, true);
         },
         smoke() ? 1 : 3);
     registerTimed(named + "/baseline", idleWindow, smoke() ? 1 : 3);

@@ -283,7 +283,8 @@ void TrustWindowsTest::atspi_rows()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const std::optional<AtspiNode> tree = AtspiTree::walk();
     QVERIFY(tree);
-    const AtspiNode* top = tree->find(u"dialog"_s, window->windowTitle());
+    const AtspiNode* top =
+        tree->find(u"dialog"_s, client ? u"Client certificate"_s : u"Untrusted certificate"_s);
     QVERIFY2(top != nullptr, qPrintable(tree->dump()));
     const QList<const AtspiNode*> found = top->findAll(role, name);
     QVERIFY2(found.size() == count, qPrintable(top->dump()));
