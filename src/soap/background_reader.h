@@ -42,6 +42,8 @@ public:
     // As ResponseReader's: a head, then the pieces of its body.
     void startBody(const QByteArray& contentType, qint64 expectedBytes) override;
     void feed(QByteArrayView bytes) override;
+    // Without a thread every piece is read as it comes, while it is in the processor's cache.
+    bool readsInPlace() const override { return !m_mayThread; }
     // Once the thread reads: a piece of a batch's size or more.
     bool takesWhole(qsizetype pieceBytes) const override
     {

@@ -94,6 +94,7 @@ void Exchange::run(const ExchangeRequest& request)
         m_running = std::make_unique<ExchangeRunning>(
             ExchangeRunning::Host{
                 *this, m_curlTimer, m_bounds, keepsBody(),
+                m_sink != nullptr && m_sink->readsInPlace() ? m_sink : nullptr,
                 [this](qintptr socket, int events) { socketAction(socket, events); }},
             curlLibrary());
         m_running->setUp(request);
@@ -182,7 +183,8 @@ void Exchange::afterAction(int stillRunning)
         running.headsSignalled = running.headsDone;
         running.generationSignalled = running.bodyGeneration;
         running.bodySignalled = 0;
-        if (m_sink != nullptr) {
+        if (m_sink != nullptr && running.generationFed != running.bodyGeneration) {
+            running.generationFed = running.bodyGeneration;
             m_sink->startBody(running.response.contentType, running.announced);
         }
         Q_EMIT headReceived(running.response.status, running.response.statusLine,

@@ -21,11 +21,37 @@ void ExchangeInternals::multiFailed(const CurlLibrary& curl, CURLMcode code, con
 
 namespace {
 
+// A piece for a sink that reads in place: it reads libcurl's buffer, nothing is gathered.
+size_t feedInPlace(ExchangeRunning& running, BodySink& sink, QByteArrayView bytes)
+{
+    try {
+        if (running.generationFed != running.bodyGeneration) {
+            running.generationFed = running.bodyGeneration;
+            sink.startBody(running.response.contentType, running.announced);
+        }
+        sink.feed(bytes);
+    } catch (const std::bad_alloc&) {
+        running.outOfMemory = true;
+        return 0;
+    }
+    running.bodyBytes += bytes.size();
+    return size_t(bytes.size());
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     QByteArray& body = running->response.body;
+    if (BodySink* sink = running->host.inPlaceSink) {
+        running->lastActivity = Clock::now();
+        running->received += qint64(bytes);
+        if (running->bodyBytes + qint64(bytes) > running->host.bounds.maxBodyBytes) {
+            running->tooLarge = true;
+            return 0;
+        }
+        return feedInPlace(*running, *sink, QByteArrayView(data, qsizetype(bytes)));
+    }
     if (!running->host.keepsBody && !running->compressed && body.size() >= mostBodyHeld) {
         // libcurl keeps these bytes and hands them over again once resumed.
         running->paused = true;

@@ -3,6 +3,7 @@
 // What one started exchange holds while libcurl works on it: the handles, the request's bytes
 // they point into, and what libcurl's callbacks gather. Private to the exchange.
 
+#include "body_sink.h"
 #include "curl_library.h"
 #include "exchange_types.h"
 #include "http_bounds.h"
@@ -75,6 +76,8 @@ struct ExchangeRunning {
         QTimer& curlTimer;
         const HttpBounds& bounds;
         bool keepsBody;
+        // The sink that reads each piece in libcurl's own buffer, when the exchange has one.
+        BodySink* inPlaceSink;
         std::function<void(qintptr socket, int events)> socketAction;
     };
 
@@ -118,6 +121,7 @@ struct ExchangeRunning {
     bool headDone = false;   // the blank line after the head has come: trailers follow
     int headsDone = 0;       // heads completed so far
     int bodyGeneration = 0;  // grows with each new response, whose body starts empty
+    int generationFed = 0;   // the response whose body the sink has been started on
     qint64 trailerBytes = 0; // the trailer lines of a chunked body so far
     ExchangeInternals::Clock::time_point lastActivity;
     bool tooLarge = false;
