@@ -104,19 +104,19 @@ struct ElementScan::State {
     qsizetype searchFrom = 0; // where the next candidate "<" is looked for
     qint64 reads = 0;
 
-    void run(QStringView xml, bool complete);
+    void run(QStringView xml, bool complete, OneUnitPerByte same = {});
 };
 
 // Reads the name after each "<" (up to the next ">", or a "<" that ends the candidate) and
 // settles the names it is the start or end tag of. Until the text is complete, a candidate is
 // read only once every unit it may need has come (the name, the "/" and ">" around it, and the
 // unit after a high surrogate), so each is settled exactly as in the whole text.
-void ElementScan::State::run(QStringView xml, bool complete)
+void ElementScan::State::run(QStringView xml, bool complete, OneUnitPerByte same)
 {
     const qsizetype size = xml.size();
     const qsizetype limit = complete ? size : size - (longest + 4);
     while (unresolved > 0 && searchFrom < limit) {
-        const qsizetype at = findWantedTag(xml, searchFrom, limit, firsts);
+        const qsizetype at = findWantedTagIn(xml, same, searchFrom, limit, firsts);
         if (at < 0) {
             reads += limit - searchFrom;
             searchFrom = limit;
@@ -226,9 +226,9 @@ ElementScan::ElementScan(const QStringList& tags) : m_state(std::make_unique<Sta
 
 ElementScan::~ElementScan() = default;
 
-void ElementScan::advance(QStringView textSoFar)
+void ElementScan::advance(QStringView textSoFar, OneUnitPerByte same)
 {
-    m_state->run(textSoFar, false);
+    m_state->run(textSoFar, false, same);
 }
 
 QList<QStringView> ElementScan::views(QStringView xml)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "element_tags.h"
+#include "tag_scan.h"
 
 #include <QList>
 #include <QStringList>
@@ -36,7 +37,9 @@ public:
     ElementScan(const ElementScan&) = delete;
     ElementScan& operator=(const ElementScan&) = delete;
 
-    void advance(QStringView textSoFar);
+    // same, when given, is a stretch of the text that came one unit a byte: it is searched in
+    // those bytes.
+    void advance(QStringView textSoFar, OneUnitPerByte same = {});
     QList<QStringView> views(QStringView xml);
     QString joined(QStringView xml);
     // The code units read so far, the tags included.

@@ -135,6 +135,7 @@ void ResponseDecoder::decodePiece(QByteArrayView bytes)
 
 void ResponseDecoder::feed(QByteArrayView bytes)
 {
+    m_same = {};
     if (m_mode == Mode::Undecided) {
         if (m_pending.isEmpty() && m_expected > 0) {
             m_pending.reserve(qsizetype(qMin<qint64>(m_expected, choosingBytes)));
@@ -151,6 +152,7 @@ void ResponseDecoder::feed(QByteArrayView bytes)
         }
         const QByteArray first = std::exchange(m_pending, QByteArray());
         decodeWhatEnds(first);
+        m_same = {}; // its bytes go with it
         return;
     }
     if (m_mode == Mode::Whole) {
@@ -163,6 +165,7 @@ void ResponseDecoder::feed(QByteArrayView bytes)
 void ResponseDecoder::decodeWhatEnds(QByteArrayView bytes)
 {
     if (m_encoding == QStringConverter::Latin1) {
+        m_same = {m_written, bytes};
         decodePiece(bytes); // a character a byte
         return;
     }
@@ -184,7 +187,13 @@ void ResponseDecoder::decodeWhatEnds(QByteArrayView bytes)
         m_pending.clear();
     }
     const qsizetype whole = wholeUtf8Prefix(bytes);
+    const qsizetype start = m_written;
     decodePiece(bytes.first(whole));
+    // No sequence gives more units than it has bytes: as many units as bytes, each byte gave
+    // one, ASCII its own.
+    if (m_written - start == whole) {
+        m_same = {start, bytes.first(whole)};
+    }
     m_pending = bytes.sliced(whole).toByteArray();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tag_scan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -23,6 +25,9 @@ public:
     void feed(QByteArrayView bytes);
     // The text decoded so far: always the start of the text that finish() gives.
     QStringView textSoFar() const { return QStringView(m_text.constData(), m_written); }
+    // The bytes of the last piece that were decoded one code unit a byte, and where the text
+    // holds their units; empty when none were. Good until the next feed().
+    OneUnitPerByte lastOneUnitPerByte() const { return m_same; }
     // The whole text; call once, after the last piece.
     QString finish();
 
@@ -51,4 +56,5 @@ private:
     QByteArray m_pending;   // bytes not decoded yet
     QString m_text;         // m_written units decoded, then room for more
     qsizetype m_written = 0;
+    OneUnitPerByte m_same;
 };

@@ -28,7 +28,7 @@ void ResponseReader::feed(QByteArrayView bytes)
     for (qsizetype at = 0; at < bytes.size(); at += slice) {
         m_decoder->feed(bytes.sliced(at, qMin(slice, bytes.size() - at)));
         if (m_scan) {
-            m_scan->advance(m_decoder->textSoFar());
+            m_scan->advance(m_decoder->textSoFar(), m_decoder->lastOneUnitPerByte());
         }
     }
 }

@@ -148,6 +148,61 @@ __attribute__((target("avx2"))) qsizetype findAvx2(QStringView text, qsizetype f
     return findOneByOne(text, at, limit, firsts);
 }
 
+// The same look-up over bytes: all ones where a byte cannot start a name. A byte past ASCII
+// may (the unit it stands for is checked in the text).
+__attribute__((target("avx2"), always_inline)) inline __m256i byteCannotStart(__m256i block,
+                                                                              __m256i byLow)
+{
+    const __m256i byHigh =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16,
+                         32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(block, nibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble));
+    const __m256i pastAscii = _mm256_cmpgt_epi8(_mm256_setzero_si256(), block);
+    return _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_and_si256(low, high), pastAscii),
+                             _mm256_setzero_si256());
+}
+
+// From `from` on, while the block and the two bytes after it lie in `same` and before limit.
+// Returns the "<" found, or -1 with `from` where the bytes stopped.
+__attribute__((target("avx2"))) qsizetype findInBytesAvx2(QStringView text, OneUnitPerByte same,
+                                                          qsizetype& from, qsizetype limit,
+                                                          const FirstUnits& firsts)
+{
+    const char* const bytes = same.bytes.data() - same.at; // indexed as the text is
+    const qsizetype end = same.at + same.bytes.size();
+    const __m256i less = _mm256_set1_epi8('<');
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i byLow = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(firsts.byNibble().data())));
+    const __m256i slashStarts = _mm256_set1_epi8(firsts.startsAscii(u'/') ? char(-1) : 0);
+    qsizetype at = from;
+    for (; at + 32 <= limit && at + 34 <= end; at += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i opens = _mm256_cmpeq_epi8(block, less);
+        if (_mm256_testz_si256(opens, opens) != 0) {
+            continue;
+        }
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 2));
+        const __m256i slashes = _mm256_cmpeq_epi8(next, slash);
+        const __m256i first = _mm256_blendv_epi8(next, after, slashes);
+        const __m256i maybe =
+            _mm256_or_si256(_mm256_andnot_si256(byteCannotStart(first, byLow), opens),
+                            _mm256_and_si256(_mm256_and_si256(opens, slashes), slashStarts));
+        for (auto mask = unsigned(_mm256_movemask_epi8(maybe)); mask != 0; mask &= mask - 1) {
+            const qsizetype found = at + __builtin_ctz(mask);
+            if (opensWanted(text, found, firsts)) {
+                return found;
+            }
+        }
+    }
+    from = at;
+    return -1;
+}
+
 // Without a byte shuffle the units are compared with each ASCII unit that may start a name,
 // when they are few.
 qsizetype findSse2(QStringView text, qsizetype from, qsizetype limit, const FirstUnits& firsts)
@@ -224,6 +279,33 @@ qsizetype findWantedTag(QStringView text, qsizetype from, qsizetype limit, const
     constexpr TagFinder best = TagFinder::OneByOne;
 #endif
     return findWantedTagWith(best, text, from, limit, firsts);
+}
+
+qsizetype findWantedTagIn(QStringView text, OneUnitPerByte same, qsizetype from, qsizetype limit,
+                          const FirstUnits& firsts)
+{
+    from = qMax<qsizetype>(from, 0);
+    limit = qMin(limit, text.size());
+#ifdef WS_TAG_SCAN_X86
+    static const bool avx2 = availableTagFinders().contains(TagFinder::Avx2);
+    if (avx2 && !same.bytes.isEmpty() && same.at + same.bytes.size() <= text.size() &&
+        same.at + 2 <= text.size()) {
+        if (from < same.at) {
+            const qsizetype found = findWantedTag(text, from, qMin(limit, same.at), firsts);
+            if (found >= 0 || limit <= same.at) {
+                return found;
+            }
+            from = same.at;
+        }
+        const qsizetype found = findInBytesAvx2(text, same, from, limit, firsts);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#else
+    Q_UNUSED(same);
+#endif
+    return findWantedTag(text, from, limit, firsts);
 }
 
 QList<TagFinder> availableTagFinders()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringView>
 
@@ -45,6 +46,19 @@ private:
 // the processor has it, else SSE2), one at a time elsewhere.
 qsizetype findWantedTag(QStringView text, qsizetype from, qsizetype limit,
                         const FirstUnits& firsts);
+
+// A stretch of a text that came from bytes one unit a byte: unit at + i is bytes[i] where that
+// byte is ASCII, and any unit past ASCII stands on a byte past it (a UTF-8 body's ASCII and
+// its bytes that start no character, or Latin-1). Empty: none.
+struct OneUnitPerByte {
+    qsizetype at = 0;
+    QByteArrayView bytes;
+};
+
+// As findWantedTag, and where [from, limit) lies in `same` the "<" are found in its bytes,
+// 32 at a time, half the reading of the units; each found is checked in the text.
+qsizetype findWantedTagIn(QStringView text, OneUnitPerByte same, qsizetype from, qsizetype limit,
+                          const FirstUnits& firsts);
 
 // The ways of finding them, each giving the same answers; the tests try every one the
 // processor has.

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void findElementTexts_sameAsBuscarXMLOnRandomDocuments();
     void findWantedTag_everyFinderAlike_data();
     void findWantedTag_everyFinderAlike();
+    void reader_fieldsAfterCharactersOfSeveralBytes_data();
+    void reader_fieldsAfterCharactersOfSeveralBytes();
 };
 
 namespace {
@@ -256,6 +258,7 @@ void ExtractionTest::findWantedTag_everyFinderAlike_data()
     QTest::addColumn<int>("longest"); // the most pieces a text is made of
     const QStringList mixed{u"<"_s, u"a"_s, u"x"_s, u"/"_s, u"ä"_s, u"\u0131"_s, u"😀"_s, u"<A"_s};
     QTest::newRow("a few first units, ASCII and not") << u"AÄI"_s << mixed << 80;
+    QTest::newRow("long texts: several blocks of bytes") << u"AÄI"_s << mixed << 400;
     QTest::newRow("< at the end of the text and of the limit")
         << u"A"_s << QStringList{u"<"_s, u"x"_s, u"a"_s, u"/"_s} << 24;
     QTest::newRow("past ASCII after < and </: upper-cased, then decided")
@@ -303,6 +306,54 @@ void ExtractionTest::findWantedTag_everyFinderAlike()
             QCOMPARE(findWantedTagWith(finder, text, from, limit, units), expected);
         }
         QCOMPARE(findWantedTag(text, from, limit, units), expected);
+        // The same found in bytes that stand for a stretch of the text, one a unit: ASCII as
+        // itself, any other unit on a byte past ASCII.
+        const qsizetype at = random.bounded(int(text.size()) + 1);
+        const qsizetype stretch = random.bounded(int(text.size() - at) + 1);
+        QByteArray bytes;
+        for (const QChar unit : QStringView(text).sliced(at, stretch)) {
+            bytes += unit.unicode() < 0x80 ? char(unit.unicode()) : char(0x80 | (unit.unicode() & 0x7f));
+        }
+        QCOMPARE(findWantedTagIn(text, {at, bytes}, from, limit, units), expected);
+    }
+}
+
+// Where the units no longer stand one a byte (characters of several bytes, a byte-order mark)
+// the fields are found where the text has them; where they do (ASCII, bytes that start no
+// character, Latin-1) as well.
+void ExtractionTest::reader_fieldsAfterCharactersOfSeveralBytes_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("before"); // repeated before the fields
+    const QByteArray utf8 = "text/xml; charset=utf-8";
+    QTest::newRow("two-byte characters") << utf8 << QByteArray("\xc3\xa9<x>a</x>");
+    QTest::newRow("four-byte characters") << utf8 << QByteArray("\xf0\x9f\x98\x80<x>a</x>");
+    QTest::newRow("bytes that start no character") << utf8 << QByteArray("\x80\xff<x>a</x>");
+    QTest::newRow("one cut off by the next one") << utf8 << QByteArray("\xe2\x82<x>a</x>");
+    QTest::newRow("a byte-order mark within") << utf8 << QByteArray("\xef\xbb\xbf<x>a</x>");
+    QTest::newRow("ASCII") << utf8 << QByteArray("<x>a</x>  ");
+    QTest::newRow("Latin-1") << QByteArray("text/xml; charset=iso-8859-1")
+                             << QByteArray("\xe9\xff<x>a</x>");
+}
+
+void ExtractionTest::reader_fieldsAfterCharactersOfSeveralBytes()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, before);
+    const QString fields = u"Wanted,Other,Missing"_s;
+    for (const qsizetype repeats : {300, 3000, 30000}) {
+        const QByteArray body =
+            before.repeated(repeats) + "<Wanted>7</Wanted>" + before + "<Other>\xc3\xa9</Other>";
+        const QString text = decodeResponse(body, contentType);
+        for (const qsizetype piece : {qsizetype(100), qsizetype(64 * 1024), body.size()}) {
+            ResponseReader reader(fields);
+            reader.startBody(contentType, body.size());
+            for (qsizetype at = 0; at < body.size(); at += piece) {
+                reader.feed(QByteArrayView(body).sliced(at, qMin(piece, body.size() - at)));
+            }
+            QCOMPARE(reader.takeText(), text);
+            QCOMPARE(reader.result(), Extraction::resultOf(fields, text));
+        }
     }
 }
 
