@@ -312,7 +312,8 @@ void ExtractionTest::findWantedTag_everyFinderAlike()
         const qsizetype stretch = random.bounded(int(text.size() - at) + 1);
         QByteArray bytes;
         for (const QChar unit : QStringView(text).sliced(at, stretch)) {
-            bytes += unit.unicode() < 0x80 ? char(unit.unicode()) : char(0x80 | (unit.unicode() & 0x7f));
+            bytes +=
+                unit.unicode() < 0x80 ? char(unit.unicode()) : char(0x80 | (unit.unicode() & 0x7f));
         }
         QCOMPARE(findWantedTagIn(text, {at, bytes}, from, limit, units), expected);
     }
