@@ -1,5 +1,6 @@
 #include "response_decoder.h"
 
+#include "ascii_widening.h"
 #include "response_buffers.h"
 #include "response_decoding.h"
 
@@ -112,14 +113,11 @@ void ResponseDecoder::reserveText()
     m_text.resize(units);
 }
 
-void ResponseDecoder::decodePiece(QByteArrayView bytes)
+void ResponseDecoder::decodeStretch(QByteArrayView bytes)
 {
-    if (bytes.isEmpty()) {
-        return;
-    }
-    // Each piece is decoded on its own, as if it were the whole body, which it may be: ending
-    // after a whole character, it gives what the whole body gives there. Only the first piece
-    // may start with a byte-order mark to skip.
+    // Each stretch is decoded on its own, as if it were the whole body, which it may be: ending
+    // after a whole character, it gives what the whole body gives there. Only the first may
+    // start with a byte-order mark to skip.
     const QStringConverter::Flags flags =
         m_started ? QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom
                   : QStringConverter::Flags(QStringConverter::Flag::Stateless);
@@ -131,6 +129,38 @@ void ResponseDecoder::decodePiece(QByteArrayView bytes)
     QChar* const end = decoder.appendToBuffer(m_text.data() + m_written, bytes);
     m_written = end - m_text.constData();
     m_started = true;
+}
+
+void ResponseDecoder::decodePiece(QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        return;
+    }
+    // Room for the whole piece once: no sequence gives more units than it has bytes.
+    if (m_written + bytes.size() + 4 > m_text.size()) {
+        m_text.resize(qMax(m_written + bytes.size() + 4, m_text.size() + m_text.size() / 2));
+    }
+    // Runs of ASCII are widened as they stand; what lies between goes to Qt's decoder a stretch
+    // at a time, each ending after a whole character (a run ends before one).
+    constexpr qsizetype stretchBytes = 4096;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype widened =
+            widenAscii(bytes.sliced(at), reinterpret_cast<char16_t*>(m_text.data()) + m_written);
+        if (widened > 0) {
+            m_written += widened;
+            at += widened;
+            m_started = true;
+            continue;
+        }
+        const QByteArrayView rest = bytes.sliced(at);
+        QByteArrayView stretch = rest.first(qMin(rest.size(), stretchBytes));
+        if (stretch.size() < rest.size() && m_encoding == QStringConverter::Utf8) {
+            stretch = stretch.first(wholeUtf8Prefix(stretch));
+        }
+        decodeStretch(stretch);
+        at += stretch.size();
+    }
 }
 
 void ResponseDecoder::feed(QByteArrayView bytes)

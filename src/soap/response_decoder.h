@@ -46,6 +46,7 @@ private:
     void dropSpare();
     void decodeWhatEnds(QByteArrayView bytes);
     void decodePiece(QByteArrayView bytes);
+    void decodeStretch(QByteArrayView bytes);
 
     QByteArray m_contentType;
     qint64 m_expected = 0;

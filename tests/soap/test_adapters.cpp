@@ -1,3 +1,4 @@
+#include <soap/ascii_widening.h>
 #include <soap/response_decoder.h>
 #include <soap/response_decoding.h>
 #include <soap/xml_document.h>
@@ -7,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <support/icu_round_trip.h>
 #include <unicode/ucnv.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void xmlDocument_notWellFormed_saysWhereAndIsEmpty();
     void decodeResponse_data();
     void decodeResponse();
+    void widenAscii_everyWayAlike();
     void decodeResponse_everyIcuCharset_data();
     void decodeResponse_everyIcuCharset();
     void charsetOf_data();
@@ -129,6 +133,22 @@ void AdaptersTest::decodeResponse_data()
                QByteArray("\xe9\xff<a>").repeated(400)
         << QByteArray("text/xml")
         << u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s + u"é\u00ff<a>"_s.repeated(400);
+    // Runs of ASCII of every length around 32 (widened as they stand) beside whole, broken and
+    // cut-off sequences and a U+FEFF, at every offset.
+    QByteArray runs;
+    QByteArray latinRuns;
+    for (int run = 0; run < 100; ++run) {
+        runs += QByteArray(run, 'x') + mixed.sliced(run % mixed.size(), 7);
+        latinRuns += QByteArray(run, '<') + "\xe9\x80";
+    }
+    QTest::newRow("long UTF-8, runs of ASCII between the sequences")
+        << runs.repeated(3) << QByteArray("text/xml") << QString::fromUtf8(runs.repeated(3));
+    QTest::newRow("long UTF-8, ASCII first, a BOM later")
+        << QByteArray(2000, 'y') + "\xef\xbb\xbf" + runs << QByteArray()
+        << QString(2000, u'y') + QChar(0xfeff) + QString::fromUtf8(runs);
+    QTest::newRow("long Latin-1, runs of ASCII between the others")
+        << latinRuns << QByteArray("text/xml; charset=iso-8859-1")
+        << QString::fromLatin1(latinRuns);
     QTest::newRow("long UTF-16 by the charset, decoded whole")
         << QByteArray("<\0a\0>\0", 6).repeated(400) + 'x'
         << QByteArray("text/xml; charset=utf-16le") << u"<a>"_s.repeated(400) + u"\ufffd"_s;
@@ -180,6 +200,43 @@ void AdaptersTest::decodeResponse()
         }
         QCOMPARE(decodedInPieces(body, contentType, sizes, round % 3 == 0 ? 0 : body.size() / 2),
                  text);
+    }
+}
+
+// Every way of widening takes ASCII up to the first block of 32 bytes that is not all ASCII (or
+// the last whole one), something whenever the first block is, and writes exactly those units,
+// wherever the text lies.
+void AdaptersTest::widenAscii_everyWayAlike()
+{
+    QRandomGenerator random(20270103);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes(qsizetype(random.bounded(300)), 'a');
+        for (char& byte : bytes) {
+            byte = char(random.bounded(round % 3 == 0 ? 256 : 128));
+        }
+        if (!bytes.isEmpty() && round % 2 == 0) {
+            bytes[random.bounded(int(bytes.size()))] = char(0x80 + random.bounded(128));
+        }
+        const auto ascii = [&](qsizetype from, qsizetype to) {
+            return std::all_of(bytes.cbegin() + from, bytes.cbegin() + to,
+                               [](char byte) { return uchar(byte) < 0x80; });
+        };
+        for (const Widening widening : availableWidenings()) {
+            std::vector<char16_t> out(size_t(bytes.size()) + 32, u'\uffff');
+            const qsizetype offset = random.bounded(16);
+            const qsizetype taken = widenAsciiWith(widening, bytes, out.data() + offset);
+            QVERIFY(taken <= bytes.size() && ascii(0, taken));
+            for (qsizetype i = 0; i < qsizetype(out.size()); ++i) {
+                const bool written = i >= offset && i < offset + taken;
+                QCOMPARE(out[size_t(i)], written ? char16_t(uchar(bytes[i - offset])) : u'\uffff');
+            }
+            if (widening == Widening::None || bytes.size() < 32 || !ascii(0, 32)) {
+                QCOMPARE(taken, 0);
+            } else {
+                QVERIFY(taken > 0);
+                QVERIFY(taken + 32 > bytes.size() || !ascii(taken, taken + 32));
+            }
+        }
     }
 }
 
