@@ -93,8 +93,7 @@ void Exchange::run(const ExchangeRequest& request)
     std::optional<Failure> refusal = failureOf([&] {
         m_running = std::make_unique<ExchangeRunning>(
             ExchangeRunning::Host{
-                *this, m_curlTimer, m_bounds, keepsBody(),
-                m_sink != nullptr && m_sink->readsInPlace() ? m_sink : nullptr,
+                *this, m_curlTimer, m_bounds, keepsBody(), m_sink,
                 [this](qintptr socket, int events) { socketAction(socket, events); }},
             curlLibrary());
         m_running->setUp(request);
@@ -204,16 +203,6 @@ void Exchange::afterAction(int stillRunning)
         Q_EMIT dataReceived(chunk);
         if (!goesOn()) {
             return;
-        }
-        if (m_sink != nullptr) {
-            // Not kept: the body holds only what came since the last piece.
-            if (m_sink->takesWhole(body.size())) {
-                QByteArray next = m_sink->feedWhole(std::exchange(body, QByteArray()));
-                next.resize(0);
-                body = std::move(next);
-            } else {
-                m_sink->feed(body);
-            }
         }
         if (!keepsBody()) {
             // Let go, the room kept for the next pieces.

@@ -52,11 +52,9 @@ public:
     // few of them are ever held.
     void setKeepsBody(bool keeps) { m_keepsBody = keeps; }
     bool keepsBody() const { return m_keepsBody && m_sink == nullptr; }
-    // Where the body of later exchanges goes as it comes: each head before headReceived(), each
-    // piece once dataReceived() has told of it, or, to a sink that reads in place, from libcurl's
-    // buffer as it arrives (dataReceived() then tells of none); the body is then not kept. A
-    // large piece is handed over whole, its buffer and all. Null: none. The sink outlives the
-    // exchanges it is given for.
+    // Where the body of later exchanges goes as it comes, read in libcurl's buffer: each head
+    // before headReceived(), each piece as it arrives; the body is then neither kept nor told of
+    // by dataReceived(). Null: none. The sink outlives the exchanges it is given for.
     void setBodySink(BodySink* sink) { m_sink = sink; }
     // The Content-Length of the present response, 0 when it announced none (or one beyond the
     // size bound); known from headReceived() on.

@@ -21,7 +21,7 @@ void ExchangeInternals::multiFailed(const CurlLibrary& curl, CURLMcode code, con
 
 namespace {
 
-// A piece for a sink that reads in place: it reads libcurl's buffer, nothing is gathered.
+// A piece for the sink: it reads libcurl's buffer, nothing is gathered.
 size_t feedInPlace(ExchangeRunning& running, BodySink& sink, QByteArrayView bytes)
 {
     try {
@@ -43,7 +43,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     QByteArray& body = running->response.body;
-    if (BodySink* sink = running->host.inPlaceSink) {
+    if (BodySink* sink = running->host.sink) {
         running->lastActivity = Clock::now();
         running->received += qint64(bytes);
         if (running->bodyBytes + qint64(bytes) > running->host.bounds.maxBodyBytes) {

@@ -76,8 +76,8 @@ struct ExchangeRunning {
         QTimer& curlTimer;
         const HttpBounds& bounds;
         bool keepsBody;
-        // The sink that reads each piece in libcurl's own buffer, when the exchange has one.
-        BodySink* inPlaceSink;
+        // Where the body goes as it comes, when not gathered.
+        BodySink* sink;
         std::function<void(qintptr socket, int events)> socketAction;
     };
 

@@ -22,8 +22,6 @@ void ResponseBuffers::releaseWhenIdle(qint64 responseBytes)
     }
 }
 
-// The buffers that leave the spare are freed after the lock is let go: freeing hundreds of
-// megabytes takes a while, and the reading thread would wait for it at the start of its text.
 void ResponseBuffers::offer(QString text)
 {
     // Shared, its characters are still read elsewhere; written over, they would change there.
@@ -31,21 +29,13 @@ void ResponseBuffers::offer(QString text)
         return;
     }
     text.resize(0); // keeps the buffer
-    QString previous;
-    {
-        const std::lock_guard lock(m_mutex);
-        previous = std::exchange(m_spare, std::move(text));
-    }
+    m_spare = std::move(text);
     m_idleRelease.start();
 }
 
 QString ResponseBuffers::take(qsizetype units)
 {
-    QString taken;
-    {
-        const std::lock_guard lock(m_mutex);
-        taken = std::exchange(m_spare, QString());
-    }
+    QString taken = std::exchange(m_spare, QString());
     // Much larger, most of it would stay unused while the text is shown.
     if (taken.capacity() < units || taken.capacity() - units > units / 8) {
         return {};
@@ -55,13 +45,10 @@ QString ResponseBuffers::take(qsizetype units)
 
 void ResponseBuffers::drop()
 {
-    QString dropped; // declared before the lock: freed after it
-    const std::lock_guard lock(m_mutex);
-    dropped = std::exchange(m_spare, QString());
+    m_spare = QString();
 }
 
 bool ResponseBuffers::holdsSpare() const
 {
-    const std::lock_guard lock(m_mutex);
     return m_spare.capacity() > 0;
 }

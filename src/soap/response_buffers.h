@@ -4,8 +4,6 @@
 #include <QTimer>
 #include <QtGlobal>
 
-#include <mutex>
-
 // The memory of large response texts, kept between the presses of one window. The buffer of a
 // text no longer shown is kept for the next large response to be decoded into: its pages are
 // resident already; freed instead, it would be carved up by small blocks before the next text
@@ -13,8 +11,7 @@
 // idle for a while the spare goes and the freed heap goes back to the system; a press soon
 // after reuses the pages instead.
 //
-// Lives on the thread of the event loop, which offers and schedules; the reading thread of a
-// press may take or drop the spare meanwhile.
+// Lives on the thread of the event loop, where the responses are read.
 class ResponseBuffers {
 public:
     ResponseBuffers();
@@ -22,19 +19,19 @@ public:
     ResponseBuffers& operator=(const ResponseBuffers&) = delete;
 
     // Keeps text's buffer as the spare, emptied, when nothing else shares it (the box's undo, a
-    // copy somebody holds) and it is at least spareTextMinimum code units. Event loop only.
+    // copy somebody holds) and it is at least spareTextMinimum code units.
     void offer(QString text);
     // The spare, emptied, when it holds units code units and is not much larger; else a null
     // text. Either way the spare is no longer kept: one that does not fit goes back to the heap
-    // before the caller allocates its own. Any thread.
+    // before the caller allocates its own.
     QString take(qsizetype units);
-    // Lets the spare go, for a text that will not be decoded into it. Any thread.
+    // Lets the spare go, for a text that will not be decoded into it.
     void drop();
     // Whether a spare is kept now.
     bool holdsSpare() const;
 
     // After a response of responseBytes: only a large one schedules the idle release (or puts
-    // it off again). Event loop only.
+    // it off again).
     void releaseWhenIdle(qint64 responseBytes);
     bool isReleaseScheduled() const { return m_idleRelease.isActive(); }
 
@@ -45,7 +42,6 @@ public:
     static constexpr int releaseDelayMs = 10000;
 
 private:
-    mutable std::mutex m_mutex;
-    QString m_spare; // guarded by m_mutex; empty, its capacity the point
+    QString m_spare; // empty, its capacity the point
     QTimer m_idleRelease;
 };

@@ -21,9 +21,8 @@ void ResponseReader::startBody(const QByteArray& contentType, qint64 expectedByt
 
 void ResponseReader::feed(QByteArrayView bytes)
 {
-    // A piece is up to libcurl's receive buffer, or a batch of pieces from the reading thread:
-    // decoded and searched a slice at a time, the text of each slice is searched while it is
-    // still in the processor's cache.
+    // A piece is up to libcurl's receive buffer: decoded and searched a slice at a time, the
+    // bytes of each slice are searched while they are still in the processor's cache.
     constexpr qsizetype slice = 64 * 1024;
     for (qsizetype at = 0; at < bytes.size(); at += slice) {
         m_decoder->feed(bytes.sliced(at, qMin(slice, bytes.size() - at)));

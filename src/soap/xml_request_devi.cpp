@@ -1,7 +1,7 @@
 #include "xml_request_devi.h"
 
-#include "background_reader.h"
 #include "extraction.h"
+#include "reading_sink.h"
 #include "request_body.h"
 #include "request_headers.h"
 #include "response_buffers.h"
@@ -45,8 +45,7 @@ void XMLRequestDevi::PostWebservice(QString fields, QString address, QString act
         return;
     }
     request.clear(); // only the body is needed from here on
-    m_reader = std::make_unique<BackgroundReader>(
-        m_fields, BackgroundReader::Threading::WhenCoresSpare, m_buffers);
+    m_reader = std::make_unique<ReadingSink>(m_fields, m_buffers);
     m_exchange.setBodySink(m_reader.get());
     m_version = version;
     m_exchange.start(
@@ -84,8 +83,8 @@ void XMLRequestDevi::onResponse(const ExchangeResponse& response)
         end(*failure);
         return;
     }
-    // Read while it arrived; what is left of the reading ends now.
-    const std::optional<Failure> readFailure = m_reader ? m_reader->finish() : std::nullopt;
+    // Read while it arrived.
+    const std::optional<Failure> readFailure = m_reader ? m_reader->failure() : std::nullopt;
     if (readFailure || !m_reader) {
         end(readFailure.value_or(Failure{FailureCode::Unexpected, u"No response was read"_s}));
         return;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class BackgroundReader;
+class ReadingSink;
 class ResponseBuffers;
 
 // One SOAP exchange: posts the request, hands the raw response to whoever shows it (the main
@@ -78,7 +78,7 @@ private:
     Exchange m_exchange;
     QString m_fields;
     // Decodes and searches the body as it arrives; what went wrong there, if anything.
-    std::unique_ptr<BackgroundReader> m_reader;
+    std::unique_ptr<ReadingSink> m_reader;
     std::optional<Failure> m_failure;
     bool m_responseShown = false;
     SoapVersion m_version = SoapVersion::None;

@@ -70,7 +70,6 @@ private Q_SLOTS:
     void exchange_getSignalsHeadChunksProgressAndEnd();
     void exchange_notKeepingTheBody_signalsEveryPiece();
     void exchange_notKeepingALargeBody_holdsAFewMegabytesAtATime();
-    void exchange_sink_getsEachResponseFromItsHead_data();
     void exchange_sink_getsEachResponseFromItsHead();
     void exchange_endsOnce_data();
     void exchange_endsOnce();
@@ -596,7 +595,6 @@ namespace {
 // What a sink was given: each body it was started on, and whether a piece came before any head.
 class RecordingSink : public BodySink {
 public:
-    explicit RecordingSink(bool inPlace) : m_inPlace(inPlace) {}
     void startBody(const QByteArray& contentType, qint64 expectedBytes) override
     {
         bodies.append({contentType, expectedBytes, {}});
@@ -609,13 +607,6 @@ public:
         }
         bodies.last().bytes += bytes;
     }
-    bool readsInPlace() const override { return m_inPlace; }
-    bool takesWhole(qsizetype) const override { return false; }
-    QByteArray feedWhole(QByteArray piece) override
-    {
-        feed(piece);
-        return {};
-    }
 
     struct Body {
         QByteArray contentType;
@@ -624,26 +615,14 @@ public:
     };
     QList<Body> bodies;
     bool pieceBeforeHead = false;
-
-private:
-    bool m_inPlace;
 };
 
 } // namespace
 
-// Read in libcurl's buffer or after it returns, a sink is started on each response, the
-// redirect's own included, and the last one's body starts afresh and comes whole; the exchange
-// keeps none of it.
-void ExchangeTest::exchange_sink_getsEachResponseFromItsHead_data()
-{
-    QTest::addColumn<bool>("inPlace");
-    QTest::newRow("in place") << true;
-    QTest::newRow("after libcurl returns") << false;
-}
-
+// A sink is started on each response, the redirect's own included, and the last one's body
+// starts afresh and comes whole; the exchange keeps none of it.
 void ExchangeTest::exchange_sink_getsEachResponseFromItsHead()
 {
-    QFETCH(bool, inPlace);
     QByteArray body;
     for (int line = 0; body.size() < 12 * 1024 * 1024; ++line) {
         body += "<line>" + QByteArray::number(line) + "</line>\n";
@@ -652,9 +631,10 @@ void ExchangeTest::exchange_sink_getsEachResponseFromItsHead()
                                  302, "moved on", "text/plain", "Location: /large\r\n")));
     m_server->handle("/large", LoopbackServer::reply(LoopbackServer::response(200, body)));
     Exchange exchange;
-    RecordingSink sink(inPlace);
+    RecordingSink sink;
     exchange.setBodySink(&sink);
     QSignalSpy finished(&exchange, &Exchange::finished);
+    QSignalSpy pieces(&exchange, &Exchange::dataReceived);
     exchange.start({"POST", m_server->url(u"/old"_s), {}, "x"});
     QVERIFY(finished.wait(20000));
     QVERIFY(!sink.pieceBeforeHead);
@@ -664,6 +644,7 @@ void ExchangeTest::exchange_sink_getsEachResponseFromItsHead()
     QVERIFY(sink.bodies[0].bytes.size() <= 8); // libcurl may pass on a followed redirect's body
     QCOMPARE(sink.bodies[1].expected, body.size());
     QVERIFY(sink.bodies[1].bytes == body);
+    QVERIFY(pieces.isEmpty());
     const auto response = finished.first().first().value<ExchangeResponse>();
     QCOMPARE(response.bodyBytes, body.size());
     QVERIFY(response.body.isEmpty());

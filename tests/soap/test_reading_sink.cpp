@@ -1,4 +1,4 @@
-#include <soap/background_reader.h>
+#include <soap/reading_sink.h>
 #include <soap/response_reader.h>
 
 #include <QRandomGenerator>
@@ -6,16 +6,14 @@
 
 using namespace Qt::StringLiterals;
 
-// A large body is read on a thread of its own while the next pieces come: what comes out must
-// be what the reader gives for the whole body read at once, wherever the pieces' edges and the
-// hand-over to the thread fall.
-class BackgroundReaderTest : public QObject {
+// The body read as it comes, in pieces and after a second head: what comes out must be what the
+// reader gives for the last body read at once, wherever the pieces' edges fall.
+class ReadingSinkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void sameAsReadAtOnce_data();
     void sameAsReadAtOnce();
-    void destroyedWhileReading();
 };
 
 namespace {
@@ -54,7 +52,7 @@ Read readAtOnce(const QList<std::pair<QByteArray, QByteArray>>& bodies)
 
 } // namespace
 
-void BackgroundReaderTest::sameAsReadAtOnce_data()
+void ReadingSinkTest::sameAsReadAtOnce_data()
 {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
@@ -62,7 +60,7 @@ void BackgroundReaderTest::sameAsReadAtOnce_data()
     QTest::addColumn<int>("mostPiece");   // pieces of 1 to mostPiece bytes
     QTest::addColumn<qsizetype>("cutAt"); // a second head after this many bytes (-1: none)
     const QByteArray utf8 = "text/xml; charset=utf-8";
-    const qsizetype large = 3 * BackgroundReader::largeBody;
+    const qsizetype large = qsizetype(3) << 20;
     const QString ascii = u"lorem ipsum <b>dolor</b> sit amet"_s;
     const QString accents = u"caf\u00e9 \u00fc\u00df \U0001F600 \u4e2d\u6587"_s;
 
@@ -70,7 +68,7 @@ void BackgroundReaderTest::sameAsReadAtOnce_data()
         << utf8 << answer(2000, ascii) << true << 97 << qsizetype(-1);
     QTest::newRow("large body, announced")
         << utf8 << answer(large, ascii) << true << 70000 << qsizetype(-1);
-    QTest::newRow("large body, not announced: the thread starts part way")
+    QTest::newRow("large body, not announced")
         << utf8 << answer(large, ascii) << false << 70000 << qsizetype(-1);
     QTest::newRow("characters of several bytes cut at the pieces' edges")
         << utf8 << answer(large, accents) << true << 4099 << qsizetype(-1);
@@ -79,13 +77,13 @@ void BackgroundReaderTest::sameAsReadAtOnce_data()
         << qsizetype(-1);
     QTest::newRow("a second head after part of a large body: it starts again")
         << utf8 << answer(large, accents) << true << 70000 << qsizetype(large / 2);
-    QTest::newRow("a second head before the thread started")
+    QTest::newRow("a second head early, in small pieces")
         << utf8 << answer(large, ascii) << false << 5000 << qsizetype(10000);
-    QTest::newRow("pieces larger than a batch")
+    QTest::newRow("pieces of a megabyte")
         << utf8 << answer(large, ascii) << true << 1000000 << qsizetype(-1);
 }
 
-void BackgroundReaderTest::sameAsReadAtOnce()
+void ReadingSinkTest::sameAsReadAtOnce()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
@@ -101,42 +99,22 @@ void BackgroundReaderTest::sameAsReadAtOnce()
     bodies.append({contentType, body});
 
     QRandomGenerator random(7);
-    BackgroundReader reader(fields, BackgroundReader::Threading::Always);
+    ReadingSink sink(fields);
     for (const auto& [type, piece] : bodies) {
-        reader.startBody(type, announced ? piece.size() : 0);
+        sink.startBody(type, announced ? piece.size() : 0);
         for (qsizetype at = 0; at < piece.size();) {
             const qsizetype size =
                 qMin(piece.size() - at, 1 + qsizetype(random.bounded(mostPiece)));
-            // As the window does: a large piece handed over whole, buffer and all.
-            if (reader.takesWhole(size)) {
-                QByteArray whole = reader.freeBuffer();
-                whole.append(piece.sliced(at, size));
-                reader.feedWhole(std::move(whole));
-            } else {
-                reader.feed(QByteArrayView(piece).sliced(at, size));
-            }
+            sink.feed(QByteArrayView(piece).sliced(at, size));
             at += size;
         }
     }
-    QVERIFY(!reader.finish().has_value());
+    QVERIFY(!sink.failure().has_value());
     const Read expected = readAtOnce({bodies.last()});
-    QCOMPARE(reader.reader().takeText(), expected.text);
-    QCOMPARE(reader.reader().result(), expected.result);
+    QCOMPARE(sink.reader().takeText(), expected.text);
+    QCOMPARE(sink.reader().result(), expected.result);
     QVERIFY2(expected.result.contains(u"42"_s), qPrintable(expected.result)); // fields found
 }
 
-void BackgroundReaderTest::destroyedWhileReading()
-{
-    // A press cancelled in the middle of a large body: the thread stops with what it has.
-    const QByteArray body = answer(16 * BackgroundReader::largeBody, u"some text"_s);
-    for (const qsizetype given : {qsizetype(0), body.size() / 3, body.size()}) {
-        BackgroundReader reader(fields, BackgroundReader::Threading::Always);
-        reader.startBody("text/xml; charset=utf-8", body.size());
-        for (qsizetype at = 0; at < given; at += 65536) {
-            reader.feed(QByteArrayView(body).sliced(at, qMin<qsizetype>(65536, given - at)));
-        }
-    }
-}
-
-QTEST_GUILESS_MAIN(BackgroundReaderTest)
-#include "test_background_reader.moc"
+QTEST_GUILESS_MAIN(ReadingSinkTest)
+#include "test_reading_sink.moc"
