@@ -138,7 +138,7 @@ void AdaptersTest::decodeResponse_data()
     QByteArray runs;
     QByteArray latinRuns;
     for (int run = 0; run < 100; ++run) {
-        runs += QByteArray(run, 'x') + mixed.sliced(run % mixed.size(), 7);
+        runs += QByteArray(run, 'x') + mixed.mid(run % mixed.size(), 7);
         latinRuns += QByteArray(run, '<') + "\xe9\x80";
     }
     QTest::newRow("long UTF-8, runs of ASCII between the sequences")
