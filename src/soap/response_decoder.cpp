@@ -1,6 +1,7 @@
 #include "response_decoder.h"
 
 #include "ascii_widening.h"
+#include "resident_pages.h"
 #include "response_buffers.h"
 #include "response_decoding.h"
 
@@ -109,6 +110,7 @@ void ResponseDecoder::reserveText()
     }
     if (m_text.capacity() < units) {
         m_text.reserve(units);
+        m_freshPages = true;
     }
     m_text.resize(units);
 }
@@ -139,6 +141,14 @@ void ResponseDecoder::decodePiece(QByteArrayView bytes)
     // Room for the whole piece once: no sequence gives more units than it has bytes.
     if (m_written + bytes.size() + 4 > m_text.size()) {
         m_text.resize(qMax(m_written + bytes.size() + 4, m_text.size() + m_text.size() / 2));
+    }
+    // Fresh pages are faulted in a few megabytes ahead of the units written, not as they are
+    // written; never for more than has come (a Content-Length may be far from the truth).
+    if (m_freshPages && m_written + bytes.size() > m_resident) {
+        constexpr qsizetype ahead = qsizetype(2) << 20;
+        const qsizetype to = m_written + qMax(bytes.size(), ahead);
+        makeResident(m_text, m_resident, to);
+        m_resident = to;
     }
     // Runs of ASCII are widened as they stand; what lies between goes to Qt's decoder a stretch
     // at a time, each ending after a whole character (a run ends before one).

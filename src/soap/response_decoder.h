@@ -57,5 +57,7 @@ private:
     QByteArray m_pending;   // bytes not decoded yet
     QString m_text;         // m_written units decoded, then room for more
     qsizetype m_written = 0;
+    bool m_freshPages = false; // the text's buffer was allocated for it, not lent
+    qsizetype m_resident = 0;  // the units of it faulted in ahead
     OneUnitPerByte m_same;
 };

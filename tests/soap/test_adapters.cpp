@@ -26,6 +26,7 @@ private Q_SLOTS:
     void decodeResponse_data();
     void decodeResponse();
     void widenAscii_everyWayAlike();
+    void decoder_announcedLengthFarBeyondTheBody_holdsLittle();
     void decodeResponse_everyIcuCharset_data();
     void decodeResponse_everyIcuCharset();
     void charsetOf_data();
@@ -238,6 +239,40 @@ void AdaptersTest::widenAscii_everyWayAlike()
             }
         }
     }
+}
+
+namespace {
+
+double residentMb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.sliced(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A server may announce far more than it sends: the text's pages are faulted in ahead of what
+// came, not for all that was announced.
+void AdaptersTest::decoder_announcedLengthFarBeyondTheBody_holdsLittle()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps its own pages");
+#endif
+    const double before = residentMb();
+    ResponseDecoder decoder("text/xml; charset=utf-8", qint64(512) << 20);
+    const QByteArray piece = QByteArray("<a>text</a>").repeated(100000);
+    decoder.feed(piece);
+    const double grown = residentMb() - before;
+    QVERIFY2(before > 0 && grown < 64, qPrintable(QString::number(grown)));
+    QCOMPARE(decoder.finish(), QString::fromUtf8(piece));
 }
 
 // Every charset ICU knows, under each of its names, named by the Content-Type and by the XML
