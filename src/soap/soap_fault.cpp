@@ -21,6 +21,19 @@ QString elementText(QXmlStreamReader& reader, QStringView head)
     return text;
 }
 
+// Whether text holds word: its first unit found by Qt's vectorised search, the rest compared
+// there. Qt's search for a whole word took a tenth of a millisecond over the 64 KiB head.
+bool holds(QStringView text, QStringView word)
+{
+    for (qsizetype at = text.indexOf(word.front()); at >= 0 && at + word.size() <= text.size();
+         at = text.indexOf(word.front(), at + 1)) {
+        if (text.sliced(at, word.size()) == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<SoapFault> soapFault(QStringView response)
@@ -28,7 +41,7 @@ std::optional<SoapFault> soapFault(QStringView response)
     // An answer is seldom a fault: where the word is nowhere (nor an entity that could spell
     // it), there is nothing to parse, and a large answer's press does not wait for a parse.
     const QStringView head = response.left(qsizetype(64) * 1024);
-    if (!head.contains(u"Fault") && !head.contains(u"<!ENTITY")) {
+    if (!holds(head, u"Fault") && !holds(head, u"<!ENTITY")) {
         return std::nullopt;
     }
     QXmlStreamReader reader(head.toString());

@@ -173,6 +173,10 @@ void ExchangeStatusTest::soapFault_data()
         << u"<!DOCTYPE e [<!ENTITY f \"<Fault><faultcode>c</faultcode>"
            "<faultstring>s</faultstring></Fault>\">]><e>&f;</e>"_s
         << true << u"c"_s << u"s"_s;
+    QTest::newRow("a fault spelled by character references in an entity")
+        << u"<!DOCTYPE e [<!ENTITY f \"<F&#97;ult><faultcode>c</faultcode>"
+           "<faultstring>s</faultstring></F&#97;ult>\">]><e>&f;</e>"_s
+        << true << u"c"_s << u"s"_s;
     const QString envelope12 =
         u"<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><env:Body><env:Fault>%1</env:Fault>"
