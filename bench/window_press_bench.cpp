@@ -42,6 +42,11 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
+QString missingCurl()
+{
+    return QStandardPaths::findExecutable(u"curl"_s).isEmpty() ? u"no curl"_s : QString();
+}
+
 void registerWindowPress(double mb, int count)
 {
     const qsizetype characters = megabytes(mb);
@@ -52,10 +57,7 @@ void registerWindowPress(double mb, int count)
                                             : "<= 1.5 x baseline (ratio >= 0.67)");
     registerWindowPair(figure,
                        {u"window-presses"_s, QString::number(characters), QString::number(count)},
-                       count, [] {
-                           return QStandardPaths::findExecutable(u"curl"_s).isEmpty() ? u"no curl"_s
-                                                                                      : QString();
-                       });
+                       count, missingCurl);
 }
 
 } // namespace

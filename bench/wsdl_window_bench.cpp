@@ -147,7 +147,7 @@ void registerWsdlWindowBenchmarks()
             " operations (baseline: libcurl's GET of the same bytes from the same service, then "
             "libxml2's streaming reader over them in memory)";
         TableReporter::describe(figure, "");
-        registerWindowPair(figure, {u"wsdl-window"_s, QString::number(scaled), QString::number(count)},
-                           count);
+        registerWindowPair(
+            figure, {u"wsdl-window"_s, QString::number(scaled), QString::number(count)}, count);
     }
 }
