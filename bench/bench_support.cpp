@@ -19,12 +19,15 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <new>
+#include <optional>
 #include <support/raw_server.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -176,17 +179,23 @@ QString xServerDisplay()
     return XServer::display();
 }
 
-QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
+namespace {
+
+// A POST of body, or with none a GET.
+QByteArray transferWithCurl(const QByteArray& url, const QByteArray* body)
 {
     const CurlLibrary& curl = curlLibrary();
     QByteArray response;
     CURL* easy = curl.easy_init();
-    curl_slist* headers = curl.slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-    headers = curl.slist_append(headers, "SOAPAction: \"http://example.test/GetData\"");
+    curl_slist* headers = nullptr;
     curl.easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
-    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    if (body != nullptr) {
+        headers = curl.slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+        headers = curl.slist_append(headers, "SOAPAction: \"http://example.test/GetData\"");
+        curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body->constData());
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body->size()));
+    }
     curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &response);
     curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, reserveFromLength);
@@ -206,6 +215,117 @@ QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
     curl.slist_free_all(headers);
     curl.easy_cleanup(easy);
     return response;
+}
+
+} // namespace
+
+QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body)
+{
+    return transferWithCurl(url, &body);
+}
+
+QByteArray getWithCurl(const QByteArray& url)
+{
+    return transferWithCurl(url, nullptr);
+}
+
+ServiceProcess::ServiceProcess(const QStringList& args) : m_process(std::make_unique<QProcess>())
+{
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QCoreApplication::applicationFilePath(), args);
+    if (m_process->waitForReadyRead(60000)) {
+        m_url = m_process->readLine().simplified().split(' ').value(0);
+    }
+}
+
+ServiceProcess::~ServiceProcess()
+{
+    m_process->closeWriteChannel();
+    m_process->waitForFinished();
+}
+
+int serveUntilInputCloses(const QByteArray& url, qsizetype bodyBytes)
+{
+    std::printf("%s %lld\n", url.constData(), static_cast<long long>(bodyBytes));
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+namespace {
+
+// The pairs of one window child, ours and the baseline's, each `repetitions` values.
+struct WindowFigures {
+    QList<double> ours;
+    QList<double> baseline;
+    QString failure;
+    qsizetype oursTaken = 0; // repetitions that took a value so far, on each side
+    qsizetype baselineTaken = 0;
+};
+
+WindowFigures measureInWindow(const QStringList& childArgs, const std::function<QString()>& missing)
+{
+    WindowFigures figures;
+    const QString display = xServerDisplay();
+    if (display.isEmpty()) {
+        figures.failure = u"no Xvfb"_s;
+        return figures;
+    }
+    if (missing) {
+        figures.failure = missing();
+        if (!figures.failure.isEmpty()) {
+            return figures;
+        }
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, display);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{u"--child"_s} + childArgs);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        figures.failure = u"failed"_s;
+        return figures;
+    }
+    const QList<QByteArray> values = child.readAllStandardOutput().simplified().split(' ');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        (i % 2 == 0 ? figures.ours : figures.baseline).append(values[i].toDouble());
+    }
+    return figures;
+}
+
+} // namespace
+
+void registerWindowPair(const std::string& figure, const QStringList& childArgs, int repetitions,
+                        const std::function<QString()>& missing)
+{
+    const auto figures = std::make_shared<std::optional<WindowFigures>>();
+    for (const bool ours : {true, false}) {
+        registerTimed(
+            figure + (ours ? "/ours" : "/baseline"),
+            [figures, childArgs, missing, ours](benchmark::State& state) {
+                if (!figures->has_value()) {
+                    *figures = measureInWindow(childArgs, missing);
+                }
+                WindowFigures& measured = **figures;
+                const QList<double>& values = ours ? measured.ours : measured.baseline;
+                const qsizetype at = ours ? measured.oursTaken++ : measured.baselineTaken++;
+                for (auto _ : state) {
+                    if (!measured.failure.isEmpty() || at >= values.size() || values[at] < 0) {
+                        state.SkipWithError(measured.failure.isEmpty()
+                                                ? "no figure"
+                                                : measured.failure.toStdString().c_str());
+                        break;
+                    }
+                    state.SetIterationTime(values[at] / 1000.0);
+                }
+            },
+            repetitions);
+    }
 }
 
 void showFilledIn(frmMain& window, const QByteArray& url)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QProcess;
 class RawServer;
 class frmMain;
 
@@ -44,13 +45,42 @@ private:
     std::unique_ptr<RawServer> m_server;
 };
 
+// A service in a process of its own, as a real one is: this program started again with args
+// (--service ...), which prints its address first and ends when its standard input closes.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const QStringList& args);
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // Empty when the service did not start.
+    QByteArray url() const { return m_url; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_url;
+};
+// What such a service process does once it has its service: prints url and the body's size in
+// bytes, then waits for its standard input to close.
+int serveUntilInputCloses(const QByteArray& url, qsizetype bodyBytes);
+
 // libcurl alone posting body to url and reading the whole response, the way a bare client
 // would, through the same loaded library as the program.
 QByteArray fetchWithCurl(const QByteArray& url, const QByteArray& body);
+// The same, a GET of url, as a document is fetched.
+QByteArray getWithCurl(const QByteArray& url);
 
 // The display of an X server for the run (Xvfb, started on first use, ended with the run); empty
 // when there is none.
 QString xServerDisplay();
+
+// Two rows of figure, "/ours" and "/baseline", measured by turns in one child under the X server
+// (this program with --child and childArgs, on the xcb platform), which prints a pair of times in
+// milliseconds per repetition, ours first; `repetitions` pairs. Both rows are skipped with the
+// reason when there is no X server, or when missing() names something else that is missing.
+void registerWindowPair(const std::string& figure, const QStringList& childArgs, int repetitions,
+                        const std::function<QString()>& missing = {});
 
 // The main window shown and ready for a press against url: the fields filled in as a user would.
 void showFilledIn(frmMain& window, const QByteArray& url);

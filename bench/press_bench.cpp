@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Bench;
@@ -229,12 +228,7 @@ int serviceProcess(qsizetype characters)
 {
     const QByteArray body = SampleTexts::soapResponse(characters).toUtf8();
     const Service service(body);
-    std::printf("%s %lld\n", service.url().constData(), static_cast<long long>(body.size()));
-    std::fflush(stdout);
-    char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) {
-    }
-    return 0;
+    return serveUntilInputCloses(service.url(), body.size());
 }
 
 void registerExtractionBenchmarks()

@@ -14,41 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace Bench;
 
 namespace {
-
-// The service in a process of its own, as a real one is: this program with --service.
-class ServiceProcess {
-public:
-    explicit ServiceProcess(qsizetype characters)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {u"--service"_s, QString::number(characters)});
-        if (m_process.waitForReadyRead(60000)) {
-            m_url = m_process.readLine().simplified().split(' ').value(0);
-        }
-    }
-    ~ServiceProcess()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished();
-    }
-    ServiceProcess(const ServiceProcess&) = delete;
-    ServiceProcess& operator=(const ServiceProcess&) = delete;
-
-    QByteArray url() const { return m_url; }
-
-private:
-    QProcess m_process;
-    QByteArray m_url;
-};
 
 // curl's own time for the whole exchange, the body thrown away: `curl -o /dev/null`, time_total.
 double curlTimeMs(const QByteArray& url)
@@ -72,47 +42,9 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
-// The presses and curl's fetches of one size, measured by turns in one child under the X
-// server: ours, then curl's, each `count` values.
-struct Figures {
-    QList<double> ours;
-    QList<double> baseline;
-    QString failure;
-    qsizetype oursTaken = 0; // repetitions that took a value so far, on each side
-    qsizetype baselineTaken = 0;
-};
-
-Figures measureInWindow(qsizetype characters, int count)
+QString missingCurl()
 {
-    Figures figures;
-    const QString display = xServerDisplay();
-    if (display.isEmpty()) {
-        figures.failure = u"no Xvfb"_s;
-        return figures;
-    }
-    if (QStandardPaths::findExecutable(u"curl"_s).isEmpty()) {
-        figures.failure = u"no curl"_s;
-        return figures;
-    }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, display);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {u"--child"_s, u"window-presses"_s, QString::number(characters), QString::number(count)});
-    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        figures.failure = u"failed"_s;
-        return figures;
-    }
-    const QList<QByteArray> values = child.readAllStandardOutput().simplified().split(' ');
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        (i % 2 == 0 ? figures.ours : figures.baseline).append(values[i].toDouble());
-    }
-    return figures;
+    return QStandardPaths::findExecutable(u"curl"_s).isEmpty() ? u"no curl"_s : QString();
 }
 
 void registerWindowPress(double mb, int count)
@@ -123,36 +55,16 @@ void registerWindowPress(double mb, int count)
                                " response (baseline: curl -o /dev/null, its time_total)";
     TableReporter::describe(figure, mb < 50 ? "<= 2 x baseline (ratio >= 0.5)"
                                             : "<= 1.5 x baseline (ratio >= 0.67)");
-    const auto figures = std::make_shared<std::optional<Figures>>();
-    for (const bool ours : {true, false}) {
-        registerTimed(
-            figure + (ours ? "/ours" : "/baseline"),
-            [figures, characters, count, ours](benchmark::State& state) {
-                if (!figures->has_value()) {
-                    *figures = measureInWindow(characters, count);
-                }
-                Figures& measured = **figures;
-                const QList<double>& values = ours ? measured.ours : measured.baseline;
-                const qsizetype at = ours ? measured.oursTaken++ : measured.baselineTaken++;
-                for (auto _ : state) {
-                    if (!measured.failure.isEmpty() || at >= values.size() || values[at] < 0) {
-                        state.SkipWithError(measured.failure.isEmpty()
-                                                ? "no figure"
-                                                : measured.failure.toStdString().c_str());
-                        break;
-                    }
-                    state.SetIterationTime(values[at] / 1000.0);
-                }
-            },
-            count);
-    }
+    registerWindowPair(figure,
+                       {u"window-presses"_s, QString::number(characters), QString::number(count)},
+                       count, missingCurl);
 }
 
 } // namespace
 
 int windowPressChild(qsizetype characters, int count)
 {
-    const ServiceProcess service(characters);
+    const ServiceProcess service({u"--service"_s, QString::number(characters)});
     if (service.url().isEmpty()) {
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "window_press_bench.h"
 #include "wsdl_bench.h"
 #include "wsdl_freeze_bench.h"
+#include "wsdl_window_bench.h"
 
 #include <QApplication>
 
@@ -32,12 +33,19 @@ int main(int argc, char* argv[])
         QCoreApplication application(argc, argv);
         return serviceProcess(QByteArray(argv[2]).toLongLong());
     }
+    if (argc > 2 && qstrcmp(argv[1], "--wsdl-service") == 0) {
+        QCoreApplication application(argc, argv);
+        return wsdlServiceProcess(QByteArray(argv[2]).toInt());
+    }
     QApplication application(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {
         const QStringList args = QCoreApplication::arguments().mid(2);
         const QString mode = args.value(0);
         if (mode == u"window-presses") {
             return windowPressChild(args.value(1).toLongLong(), args.value(2).toInt());
+        }
+        if (mode == u"wsdl-window") {
+            return wsdlWindowChild(args.value(1).toInt(), args.value(2).toInt());
         }
         if (mode == u"first-press" || mode.startsWith(u"press-memory")) {
             return pressChild(args);
@@ -62,6 +70,7 @@ int main(int argc, char* argv[])
     registerStatusBenchmarks();
     registerWsdlBenchmarks();
     registerWsdlFreezeBenchmarks();
+    registerWsdlWindowBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -114,21 +114,6 @@ void plainParse(const QByteArray& bytes)
     xmlFreeDoc(doc);
 }
 
-// libxml2's streaming reader over every node of bytes, nothing kept: the floor of any reading.
-void streamingParse(const QByteArray& bytes)
-{
-    xmlTextReaderPtr reader =
-        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    int result = 1;
-    while (reader != nullptr && (result = xmlTextReaderRead(reader)) == 1) {
-    }
-    xmlFreeTextReader(reader);
-    if (result != 0) {
-        qFatal("libxml2's reader does not read the benchmark's bytes");
-    }
-}
-
 // As the window reads a description: read, resolved and listed, and the first operation's
 // sample written; at sizes that show how it grows.
 void registerWsdlGrowth()
@@ -162,6 +147,20 @@ void registerWsdlGrowth()
 }
 
 } // namespace
+
+void streamingParse(const QByteArray& bytes)
+{
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    int result = 1;
+    while (reader != nullptr && (result = xmlTextReaderRead(reader)) == 1) {
+    }
+    xmlFreeTextReader(reader);
+    if (result != 0) {
+        qFatal("libxml2's reader does not read the benchmark's bytes");
+    }
+}
 
 void registerWsdlBenchmarks()
 {

@@ -6,3 +6,5 @@
 void registerWsdlBenchmarks();
 // A description of count operations as .NET and Java services write them, about 1 kB each.
 QByteArray wsdlOfOperations(int count);
+// libxml2's streaming reader over every node of bytes, nothing kept: the floor of any reading.
+void streamingParse(const QByteArray& bytes);

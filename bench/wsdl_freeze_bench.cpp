@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <libxml/xmlreader.h>
 #include <map>
 #include <wsdl/description_loader.h>
 #include <wsdl_window/frm_read_wsdl.h>
@@ -66,20 +65,6 @@ template <typename Done> double longestGap(Done done, std::chrono::milliseconds 
     }
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return double(longest) / 1e9;
-}
-
-void streamingParse(const QByteArray& bytes)
-{
-    xmlTextReaderPtr reader =
-        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    int result = 1;
-    while ((result = xmlTextReaderRead(reader)) == 1) {
-    }
-    xmlFreeTextReader(reader);
-    if (result != 0) {
-        qFatal("libxml2 does not stream the benchmark's bytes");
-    }
 }
 
 // Each iteration's time: the longest gap while a Read WSDL window reads bytes from a file and
