@@ -338,6 +338,12 @@ void showFilledIn(frmMain& window, const QByteArray& url)
     window.findChild<TextArea*>(u"txtXmlSoap"_s)->setText(SampleTexts::soapRequest());
 }
 
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 void press(frmMain& window)
 {
     // The exchange runs on the event loop; the press has ended when the window says so.

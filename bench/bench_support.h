@@ -84,6 +84,9 @@ void registerWindowPair(const std::string& figure, const QStringList& childArgs,
 
 // The main window shown and ready for a press against url: the fields filled in as a user would.
 void showFilledIn(frmMain& window, const QByteArray& url);
+// Milliseconds from start until now.
+double msSince(std::chrono::steady_clock::time_point start);
+
 // Presses "Get It!!" and returns once the XML response and Result boxes have been painted.
 void press(frmMain& window);
 bool pressGaveResult(frmMain& window);

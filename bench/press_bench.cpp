@@ -21,12 +21,6 @@ using namespace Bench;
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 // The first press of a fresh program (libcurl is loaded then), or libcurl's first fetch in a
 // fresh process, loading the same library the same way.
 int firstPressChild(bool ours, qsizetype characters)

@@ -36,12 +36,6 @@ double curlTimeMs(const QByteArray& url)
     return curl.readAllStandardOutput().trimmed().toDouble() * 1000.0;
 }
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 QString missingCurl()
 {
     return QStandardPaths::findExecutable(u"curl"_s).isEmpty() ? u"no curl"_s : QString();

@@ -32,12 +32,6 @@ using namespace Bench;
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 // A Read WSDL window of its own, shown, reads address: the time from Read to the X server's
 // paint of the list and the first operation's sample; -1 when it shows anything else.
 double readThroughWindow(const QString& address, int operations, xcb_connection_t* connection)

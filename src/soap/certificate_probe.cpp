@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSocketNotifier>
 
-#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -88,17 +87,6 @@ int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
     return 0;
 }
 
-int onTimer(CURLM*, long timeoutMs, void* user)
-{
-    auto* timer = static_cast<QTimer*>(user);
-    if (timeoutMs < 0) {
-        timer->stop();
-    } else {
-        timer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
-    }
-    return 0;
-}
-
 QList<CertificateDetails> chainOf(const CurlLibrary& curl, CURL* easy)
 {
     QList<CertificateDetails> chain;
@@ -162,7 +150,7 @@ void CertificateProbe::start(const QString& url, const HttpBounds& bounds)
         set(CURLOPT_NOSIGNAL, 1L);
         (void)curl.multi_setopt(running.multi, CURLMOPT_SOCKETFUNCTION, onSocket);
         (void)curl.multi_setopt(running.multi, CURLMOPT_SOCKETDATA, &running);
-        (void)curl.multi_setopt(running.multi, CURLMOPT_TIMERFUNCTION, onTimer);
+        (void)curl.multi_setopt(running.multi, CURLMOPT_TIMERFUNCTION, restartCurlTimer);
         (void)curl.multi_setopt(running.multi, CURLMOPT_TIMERDATA, &m_curlTimer);
         if (const CURLMcode added = curl.multi_add_handle(running.multi, running.easy);
             added != CURLM_OK) {

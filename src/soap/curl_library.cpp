@@ -3,7 +3,9 @@
 #include "failure.h"
 
 #include <QLibrary>
+#include <QTimer>
 
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -75,4 +77,15 @@ const CurlLibrary& curlLibrary()
         throw ownFailure(FailureText::CurlNotLoaded, {loaded.error});
     }
     return *loaded.functions;
+}
+
+int restartCurlTimer(CURLM*, long timeoutMs, void* timer)
+{
+    auto* qtimer = static_cast<QTimer*>(timer);
+    if (timeoutMs < 0) {
+        qtimer->stop();
+    } else {
+        qtimer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
+    }
+    return 0;
 }

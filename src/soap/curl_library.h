@@ -30,3 +30,8 @@ struct CurlLibrary {
 
 // Loads and initialises libcurl once. Throws a Failure when it cannot be loaded.
 const CurlLibrary& curlLibrary();
+
+// A multi handle's CURLMOPT_TIMERFUNCTION for a QTimer given as its CURLMOPT_TIMERDATA: curl asks
+// to be called back after timeoutMs, or to forget the timeout (-1); 0 means as soon as the event
+// loop turns, never from inside curl.
+int restartCurlTimer(CURLM* multi, long timeoutMs, void* timer);

@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
 #include <new>
 #include <openssl/ssl.h>
 
@@ -208,19 +207,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
 {
     static_cast<ExchangeRunning*>(user)->watch(socket, what);
-    return 0;
-}
-
-int onTimer(CURLM*, long timeoutMs, void* user)
-{
-    // curl asks to be called back after timeoutMs, or to forget the timeout (-1); 0 means as
-    // soon as the event loop turns, never from inside curl.
-    auto* timer = static_cast<QTimer*>(user);
-    if (timeoutMs < 0) {
-        timer->stop();
-    } else {
-        timer->start(int(qMin<long>(timeoutMs, std::numeric_limits<int>::max())));
-    }
     return 0;
 }
 
@@ -434,7 +420,7 @@ void ExchangeRunning::setUp(const ExchangeRequest& request)
     };
     setMulti(CURLMOPT_SOCKETFUNCTION, onSocket, "socket callback");
     setMulti(CURLMOPT_SOCKETDATA, this, "socket callback data");
-    setMulti(CURLMOPT_TIMERFUNCTION, onTimer, "timer callback");
+    setMulti(CURLMOPT_TIMERFUNCTION, restartCurlTimer, "timer callback");
     setMulti(CURLMOPT_TIMERDATA, &host.curlTimer, "timer callback data");
 
     lastActivity = Clock::now();
