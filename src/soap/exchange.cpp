@@ -182,10 +182,7 @@ void Exchange::afterAction(int stillRunning)
         running.headsSignalled = running.headsDone;
         running.generationSignalled = running.bodyGeneration;
         running.bodySignalled = 0;
-        if (m_sink != nullptr && running.generationFed != running.bodyGeneration) {
-            running.generationFed = running.bodyGeneration;
-            m_sink->startBody(running.response.contentType, running.announced);
-        }
+        running.startSinkBody();
         Q_EMIT headReceived(running.response.status, running.response.statusLine,
                             running.response.contentType);
         if (!goesOn()) {

@@ -20,37 +20,12 @@ void ExchangeInternals::multiFailed(const CurlLibrary& curl, CURLMcode code, con
 
 namespace {
 
-// A piece for the sink: it reads libcurl's buffer, nothing is gathered.
-size_t feedInPlace(ExchangeRunning& running, BodySink& sink, QByteArrayView bytes)
-{
-    try {
-        if (running.generationFed != running.bodyGeneration) {
-            running.generationFed = running.bodyGeneration;
-            sink.startBody(running.response.contentType, running.announced);
-        }
-        sink.feed(bytes);
-    } catch (const std::bad_alloc&) {
-        running.outOfMemory = true;
-        return 0;
-    }
-    running.bodyBytes += bytes.size();
-    return size_t(bytes.size());
-}
-
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* running = static_cast<ExchangeRunning*>(user);
     const size_t bytes = size * count;
     QByteArray& body = running->response.body;
-    if (BodySink* sink = running->host.sink) {
-        running->lastActivity = Clock::now();
-        running->received += qint64(bytes);
-        if (running->bodyBytes + qint64(bytes) > running->host.bounds.maxBodyBytes) {
-            running->tooLarge = true;
-            return 0;
-        }
-        return feedInPlace(*running, *sink, QByteArrayView(data, qsizetype(bytes)));
-    }
+    // (A body given to a sink is never gathered, so it never pauses.)
     if (!running->host.keepsBody && !running->compressed && body.size() >= mostBodyHeld) {
         // libcurl keeps these bytes and hands them over again once resumed.
         running->paused = true;
@@ -63,7 +38,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         return 0; // ends the transfer
     }
     try {
-        body.append(data, qsizetype(bytes));
+        if (BodySink* sink = running->host.sink) {
+            // Read in libcurl's buffer.
+            running->startSinkBody();
+            sink->feed(QByteArrayView(data, qsizetype(bytes)));
+        } else {
+            body.append(data, qsizetype(bytes));
+        }
     } catch (const std::bad_alloc&) {
         running->outOfMemory = true;
         return 0;
@@ -261,6 +242,14 @@ void ExchangeRunning::set(CURLoption option, Value value, const char* name)
         throw Failure{int(result), u"The HTTP request could not be set up (%1): %2"_s.arg(
                                        QString::fromLatin1(name),
                                        QString::fromUtf8(curl.easy_strerror(result)))};
+    }
+}
+
+void ExchangeRunning::startSinkBody()
+{
+    if (host.sink != nullptr && generationFed != bodyGeneration) {
+        generationFed = bodyGeneration;
+        host.sink->startBody(response.contentType, announced);
     }
 }
 

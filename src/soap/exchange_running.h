@@ -91,6 +91,9 @@ struct ExchangeRunning {
     void setUpTls(const QString& place);
     template <typename Value> void set(CURLoption option, Value value, const char* name);
     void watch(curl_socket_t socket, int what);
+    // Starts the sink, if any, on the present response, once: from its first piece, or when
+    // its head is signalled, whichever comes first.
+    void startSinkBody();
 
     Host host;
     const CurlLibrary& curl;
