@@ -268,17 +268,23 @@ qsizetype findSse2(QStringView text, qsizetype from, qsizetype limit, const Firs
 
 #endif
 
-} // namespace
-
-qsizetype findWantedTag(QStringView text, qsizetype from, qsizetype limit, const FirstUnits& firsts)
+// The fastest way this processor has, found once.
+TagFinder bestFinder()
 {
 #ifdef WS_TAG_SCAN_X86
     static const TagFinder best =
         availableTagFinders().contains(TagFinder::Avx2) ? TagFinder::Avx2 : TagFinder::Sse2;
+    return best;
 #else
-    constexpr TagFinder best = TagFinder::OneByOne;
+    return TagFinder::OneByOne;
 #endif
-    return findWantedTagWith(best, text, from, limit, firsts);
+}
+
+} // namespace
+
+qsizetype findWantedTag(QStringView text, qsizetype from, qsizetype limit, const FirstUnits& firsts)
+{
+    return findWantedTagWith(bestFinder(), text, from, limit, firsts);
 }
 
 qsizetype findWantedTagIn(QStringView text, OneUnitPerByte same, qsizetype from, qsizetype limit,
@@ -287,9 +293,8 @@ qsizetype findWantedTagIn(QStringView text, OneUnitPerByte same, qsizetype from,
     from = qMax<qsizetype>(from, 0);
     limit = qMin(limit, text.size());
 #ifdef WS_TAG_SCAN_X86
-    static const bool avx2 = availableTagFinders().contains(TagFinder::Avx2);
-    if (avx2 && !same.bytes.isEmpty() && same.at + same.bytes.size() <= text.size() &&
-        same.at + 2 <= text.size()) {
+    if (bestFinder() == TagFinder::Avx2 && !same.bytes.isEmpty() &&
+        same.at + same.bytes.size() <= text.size() && same.at + 2 <= text.size()) {
         if (from < same.at) {
             const qsizetype found = findWantedTag(text, from, qMin(limit, same.at), firsts);
             if (found >= 0 || limit <= same.at) {
